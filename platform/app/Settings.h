@@ -1,0 +1,42 @@
+#pragma once
+// Kolvatur's configuration: one INI file, Kolvatur.ini, in the user's
+// configuration folder (XDG_CONFIG_HOME moves it). Nothing here has a built-in
+// value: a missing key reads as empty and the caller says what is missing.
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class Settings {
+public:
+    // The file the program reads: <config folder>/Kolvatur/Kolvatur.ini.
+    static QString defaultPath();
+
+    explicit Settings(const QString& path = defaultPath());
+    QString path() const;
+    bool exists() const;
+
+    QString value(const QString& key) const;
+    void setValue(const QString& key, const QString& value);
+    QStringList list(const QString& key) const;
+    void setList(const QString& key, const QStringList& values);
+    void sync();
+
+    // Keys, grouped as in the file.
+    static constexpr const char* DatabaseDriver = "Database/Driver";
+    static constexpr const char* DatabaseFile = "Database/File";
+    static constexpr const char* DatabaseHost = "Database/Host";
+    static constexpr const char* DatabasePort = "Database/Port";
+    static constexpr const char* DatabaseName = "Database/Name";
+    static constexpr const char* DatabaseUser = "Database/User";
+    static constexpr const char* Workstation = "Database/Workstation";
+    static constexpr const char* CarStoreFolder = "CarStore/AliasFolder";
+    static constexpr const char* ReportProjectFile = "Report/ProjectFile";
+    static constexpr const char* EditModePassword = "EditMode/EditModePassword";
+    static constexpr const char* ShopWebAddress = "Web/ShopWebAddress";
+    static constexpr const char* BrowserPresets = "Web/BrowserPresets";
+    static constexpr const char* GamesRoot = "Games/Root";
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+};

@@ -1,0 +1,753 @@
+#include "Dataset.h"
+
+#include "Connection.h"
+#include "DataSource.h"
+#include "DatabaseError.h"
+#include "SqlText.h"
+#include "StoreSchema.h"
+
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+
+namespace {
+FieldType fieldTypeOf(QMetaType type)
+{
+    switch (type.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        return FieldType::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FieldType::Float;
+    default:
+        return FieldType::Text;
+    }
+}
+
+bool toKey(const QVariant& v, qint64* key)
+{
+    if (v.isNull())
+        return false;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok)
+        return false;
+    *key = qint64(d);
+    return double(*key) == d;
+}
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a == b;
+}
+}
+
+Dataset::Dataset(const QString& name, Connection* connection, QObject* parent)
+    : QObject(parent), m_connection(connection)
+{
+    setObjectName(name);
+}
+
+Dataset::~Dataset() = default;
+
+void Dataset::fail(const QString& message) const
+{
+    throw DatabaseError(objectName(), message);
+}
+
+// ---------------------------------------------------------------- configuration
+
+void Dataset::setTableName(const QString& table)
+{
+    close();
+    m_table = table;
+    m_keyFieldName = StoreSchema::keyColumn(table);
+}
+
+void Dataset::setUpdateTable(const QString& table, const QString& keyField, const QHash<QString, QString>& columns)
+{
+    m_updateTable = table;
+    m_keyFieldName = keyField;
+    m_columnMap.clear();
+    for (auto it = columns.constBegin(); it != columns.constEnd(); ++it)
+        m_columnMap.insert(it.key().toLower(), it.value());
+}
+
+void Dataset::setFieldDefaults(const QList<FieldDef>& defaults)
+{
+    m_defaults = defaults;
+}
+
+// ---------------------------------------------------------------- statement text
+
+void Dataset::setSql(const QStringList& lines)
+{
+    close();
+    m_sql = lines;
+}
+
+void Dataset::setSqlLine(int n, const QString& text)
+{
+    close();
+    if (n < 0 || n >= m_sql.size())
+        fail(QStringLiteral("The statement has no line %1").arg(n));
+    m_sql[n] = text;
+}
+
+void Dataset::addSqlLine(const QString& text)
+{
+    close();
+    m_sql << text;
+}
+
+void Dataset::clearSql()
+{
+    close();
+    m_sql.clear();
+}
+
+void Dataset::setParam(const QString& name, const QVariant& value)
+{
+    for (auto it = m_params.begin(); it != m_params.end(); ++it) {
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
+            it.value() = value;
+            return;
+        }
+    }
+    m_params.insert(name, value);
+}
+
+QVariant Dataset::param(const QString& name) const
+{
+    for (auto it = m_params.constBegin(); it != m_params.constEnd(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
+}
+
+void Dataset::clearParams()
+{
+    m_params.clear();
+}
+
+// ---------------------------------------------------------------- open and close
+
+void Dataset::open()
+{
+    if (m_active)
+        return;
+    try {
+        readRows();
+    } catch (...) {
+        m_store.clear();
+        m_fields.clear();
+        m_deleted.clear();
+        m_index.clear();
+        throw;
+    }
+    applyFieldDefaults();
+    buildIndex();
+    m_active = true;
+    setState(State::Browse);
+    emit activeChanged(true);
+    emit opened();
+    selectRows();
+}
+
+void Dataset::readRows()
+{
+    const QString sql = m_table.isEmpty() ? SqlText::join(m_sql)
+                                          : QStringLiteral("select * from ") + m_connection->dialect().quoteIdentifier(m_table);
+    if (sql.isEmpty())
+        fail(QStringLiteral("No SQL statement to open"));
+    QSqlQuery q(m_connection->database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        fail(q.lastError().text());
+    try {
+        SqlText::bind(q, sql, m_params, m_connection->dialect());
+    } catch (const DatabaseError& e) {
+        fail(e.databaseMessage());
+    }
+    if (!q.exec())
+        fail(q.lastError().text());
+
+    const QSqlRecord rec = q.record();
+    m_fields.clear();
+    std::vector<FieldType> types;
+    const QString table = updateTable();
+    for (int i = 0; i < rec.count(); ++i) {
+        FieldDef f;
+        f.name = rec.fieldName(i);
+        f.type = fieldTypeOf(rec.field(i).metaType());
+        f.baseColumn = m_table.isEmpty() ? m_columnMap.value(f.name.toLower()) : f.name;
+        const bool isKey = !m_keyFieldName.isEmpty() && f.name.compare(m_keyFieldName, Qt::CaseInsensitive) == 0;
+        if (isKey) {
+            f.baseColumn = m_keyFieldName;
+            f.readOnly = true;
+            f.hidden = StoreSchema::isSurrogate(table, m_keyFieldName);
+        }
+        f.size = f.baseColumn.isEmpty() ? 0 : StoreSchema::textSize(table, f.baseColumn);
+        if (f.baseColumn.isEmpty())
+            f.readOnly = true;
+        m_fields.push_back(f);
+        types.push_back(f.type);
+    }
+    m_store.reset(types);
+    const int columns = rec.count();
+    while (q.next()) {
+        const int row = m_store.appendRow();
+        for (int c = 0; c < columns; ++c)
+            m_store.set(row, c, q.value(c));
+    }
+    if (q.lastError().isValid())
+        fail(q.lastError().text());
+    m_deleted.assign(std::size_t(m_store.rowCount()), false);
+}
+
+void Dataset::applyFieldDefaults()
+{
+    for (const FieldDef& d : m_defaults) {
+        const int i = fieldIndex(d.name);
+        if (i < 0)
+            continue;
+        FieldDef& f = m_fields[i];
+        if (d.displayWidth > 0)
+            f.displayWidth = d.displayWidth;
+        if (d.size > 0)
+            f.size = d.size;
+        f.readOnly = f.readOnly || d.readOnly;
+        f.hidden = f.hidden || d.hidden;
+    }
+}
+
+void Dataset::close()
+{
+    if (!m_active)
+        return;
+    // A pending line is written, not dropped, when its dataset closes.
+    post();
+    m_active = false;
+    m_store.clear();
+    m_deleted.clear();
+    m_index.clear();
+    m_visible.clear();
+    m_current = -1;
+    m_bof = m_eof = true;
+    setState(State::Inactive);
+    emit rowsReset();
+    emit currentChanged(-1);
+    emit closed();
+    emit activeChanged(false);
+}
+
+void Dataset::refresh()
+{
+    requireActive("refresh");
+    post();
+    const int key = keyField();
+    const QVariant keyValue = (key >= 0 && m_current >= 0) ? value(m_current, key) : QVariant();
+    const int oldRow = m_current;
+    close();
+    open();
+    if (m_visible.empty())
+        return;
+    int row = std::clamp(oldRow, 0, recordCount() - 1);
+    if (key >= 0 && !keyValue.isNull()) {
+        for (int r = 0; r < recordCount(); ++r)
+            if (sameValue(value(r, key), keyValue)) {
+                row = r;
+                break;
+            }
+    }
+    moveTo(row);
+}
+
+int Dataset::execute()
+{
+    const QString sql = SqlText::join(m_sql);
+    if (sql.isEmpty())
+        fail(QStringLiteral("No SQL statement to execute"));
+    QSqlQuery q(m_connection->database());
+    if (!q.prepare(sql))
+        fail(q.lastError().text());
+    try {
+        SqlText::bind(q, sql, m_params, m_connection->dialect());
+    } catch (const DatabaseError& e) {
+        fail(e.databaseMessage());
+    }
+    if (!q.exec())
+        fail(q.lastError().text());
+    return q.numRowsAffected();
+}
+
+// ---------------------------------------------------------------- fields and values
+
+int Dataset::fieldIndex(const QString& name) const
+{
+    for (int i = 0; i < fieldCount(); ++i)
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant Dataset::value(int row, int field) const
+{
+    return m_store.get(m_visible[row], field);
+}
+
+QVariant Dataset::value(int field) const
+{
+    if (m_current < 0)
+        return {};
+    return value(m_current, field);
+}
+
+QVariant Dataset::value(const QString& name) const
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        fail(QStringLiteral("Field '%1' not found").arg(name));
+    return value(i);
+}
+
+QString Dataset::displayText(int row, int field) const
+{
+    const QVariant v = value(row, field);
+    if (v.isNull())
+        return {};
+    if (m_fields[field].type == FieldType::Float)
+        return QLocale().toString(v.toDouble(), 'g', 15);
+    return v.toString();
+}
+
+void Dataset::setValue(int field, const QVariant& v)
+{
+    requireActive("change a field of");
+    if (field < 0 || field >= fieldCount())
+        fail(QStringLiteral("No field number %1").arg(field));
+    if (m_fields[field].readOnly)
+        fail(QStringLiteral("Field '%1' cannot be modified").arg(m_fields[field].name));
+    if (m_state == State::Browse)
+        edit();
+    m_store.set(storeRow(), field, v);
+    emit rowChanged(m_current);
+}
+
+void Dataset::setValue(const QString& name, const QVariant& v)
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        fail(QStringLiteral("Field '%1' not found").arg(name));
+    setValue(i, v);
+}
+
+// ---------------------------------------------------------------- navigation
+
+void Dataset::requireActive(const char* what) const
+{
+    if (!m_active)
+        fail(QStringLiteral("Cannot %1 a closed dataset").arg(QLatin1String(what)));
+}
+
+void Dataset::requireCurrent(const char* what) const
+{
+    if (m_current < 0)
+        fail(QStringLiteral("Cannot %1 an empty dataset").arg(QLatin1String(what)));
+}
+
+void Dataset::setCurrent(int row, bool forceSignal)
+{
+    const bool moved = row != m_current;
+    m_current = row;
+    if (moved || forceSignal)
+        emit currentChanged(row);
+}
+
+void Dataset::first()
+{
+    requireActive("move in");
+    post();
+    setCurrent(m_visible.empty() ? -1 : 0);
+    m_bof = true;
+    m_eof = m_visible.empty();
+}
+
+void Dataset::last()
+{
+    requireActive("move in");
+    post();
+    setCurrent(recordCount() - 1);
+    m_eof = true;
+    m_bof = m_visible.empty();
+}
+
+void Dataset::next()
+{
+    requireActive("move in");
+    post();
+    if (m_current + 1 < recordCount()) {
+        setCurrent(m_current + 1);
+        m_bof = m_eof = false;
+    } else {
+        m_eof = true;
+    }
+}
+
+void Dataset::prior()
+{
+    requireActive("move in");
+    post();
+    if (m_current > 0) {
+        setCurrent(m_current - 1);
+        m_bof = m_eof = false;
+    } else {
+        m_bof = true;
+    }
+}
+
+void Dataset::moveTo(int row)
+{
+    requireActive("move in");
+    if (m_visible.empty() || row == m_current)
+        return;
+    post();
+    setCurrent(std::clamp(row, 0, recordCount() - 1));
+    m_bof = m_current == 0;
+    m_eof = m_current == recordCount() - 1;
+}
+
+// ---------------------------------------------------------------- editing
+
+void Dataset::setState(State s)
+{
+    if (m_state == s)
+        return;
+    m_state = s;
+    emit stateChanged(s);
+}
+
+int Dataset::keyField() const
+{
+    return m_keyFieldName.isEmpty() ? -1 : fieldIndex(m_keyFieldName);
+}
+
+bool Dataset::canModify() const
+{
+    return m_active && !updateTable().isEmpty() && keyField() >= 0;
+}
+
+void Dataset::edit()
+{
+    requireActive("edit");
+    if (m_state != State::Browse)
+        return;
+    if (!canModify())
+        fail(QStringLiteral("The dataset is read-only"));
+    if (m_current < 0) {
+        insert();
+        return;
+    }
+    m_original.clear();
+    for (int f = 0; f < fieldCount(); ++f)
+        m_original << m_store.get(storeRow(), f);
+    setState(State::Edit);
+}
+
+void Dataset::insert()
+{
+    requireActive("insert into");
+    post();
+    if (!canModify())
+        fail(QStringLiteral("The dataset is read-only"));
+    const int row = m_store.appendRow();
+    m_deleted.push_back(false);
+    qint64 key = 0;
+    bool hasRow = false;
+    const int link = linkField();
+    if (linkActive() && masterKey(&key, &hasRow) && hasRow && link >= 0)
+        m_store.set(row, link, key);
+    const int pos = m_current < 0 ? 0 : m_current;
+    m_visible.insert(m_visible.begin() + pos, row);
+    m_current = pos;
+    m_bof = m_eof = false;
+    setState(State::Insert);
+    emit rowsReset();
+    emit currentChanged(m_current);
+}
+
+void Dataset::post()
+{
+    if (m_state == State::Edit)
+        postEdit();
+    else if (m_state == State::Insert)
+        postInsert();
+}
+
+void Dataset::postEdit()
+{
+    const SqlDialect& dialect = m_connection->dialect();
+    QStringList sets, checks;
+    QVariantMap params;
+    for (int f = 0; f < fieldCount(); ++f) {
+        const FieldDef& fd = m_fields[f];
+        const QVariant now = m_store.get(storeRow(), f);
+        if (fd.readOnly || fd.baseColumn.isEmpty() || sameValue(now, m_original[f]))
+            continue;
+        const QString column = dialect.quoteIdentifier(fd.baseColumn);
+        const QString n = QString::number(f);
+        sets << column + QStringLiteral(" = :v") + n;
+        // The original value in the WHERE catches a change made elsewhere.
+        checks << dialect.nullSafeEquals(column, QStringLiteral(":o") + n);
+        params.insert(QStringLiteral("v") + n, now);
+        params.insert(QStringLiteral("o") + n, m_original[f]);
+    }
+    if (!sets.isEmpty()) {
+        params.insert(QStringLiteral("k"), m_original[keyField()]);
+        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :k AND %4")
+                                .arg(dialect.quoteIdentifier(updateTable()), sets.join(QStringLiteral(", ")),
+                                     dialect.quoteIdentifier(m_keyFieldName), checks.join(QStringLiteral(" AND ")));
+        int touched = 0;
+        try {
+            touched = m_connection->exec(objectName(), sql, params);
+        } catch (const DatabaseError& e) {
+            fail(e.databaseMessage());
+        }
+        if (touched == 0)
+            fail(QStringLiteral("The row was changed or deleted by another user; refresh and try again"));
+    }
+    setState(State::Browse);
+    if (!sets.isEmpty())
+        emit posted();
+}
+
+void Dataset::postInsert()
+{
+    const SqlDialect& dialect = m_connection->dialect();
+    QStringList columns, values;
+    QVariantMap params;
+    for (int f = 0; f < fieldCount(); ++f) {
+        const FieldDef& fd = m_fields[f];
+        const QVariant v = m_store.get(storeRow(), f);
+        if (fd.readOnly || fd.baseColumn.isEmpty() || v.isNull())
+            continue;
+        columns << dialect.quoteIdentifier(fd.baseColumn);
+        values << QStringLiteral(":v") + QString::number(f);
+        params.insert(QStringLiteral("v") + QString::number(f), v);
+    }
+    const QString table = dialect.quoteIdentifier(updateTable());
+    const QString sql = columns.isEmpty()
+        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+    QSqlQuery q(m_connection->database());
+    if (!q.prepare(sql))
+        fail(q.lastError().text());
+    SqlText::bind(q, sql, params, dialect);
+    if (!q.exec())
+        fail(q.lastError().text());
+    const int row = storeRow();
+    m_store.set(row, keyField(), q.lastInsertId());
+    if (!m_table.isEmpty())
+        rereadRow(row);
+    qint64 key = 0;
+    const int link = linkField();
+    if (link >= 0 && m_store.integerKey(row, link, &key))
+        m_index[key].push_back(row);
+    setState(State::Browse);
+    emit rowChanged(m_current);
+    emit posted();
+}
+
+// Picks up what the database filled in itself (defaults such as the date).
+void Dataset::rereadRow(int row)
+{
+    const SqlDialect& dialect = m_connection->dialect();
+    QSqlQuery q(m_connection->database());
+    q.prepare(QStringLiteral("select * from %1 where %2 = :k").arg(dialect.quoteIdentifier(m_table), dialect.quoteIdentifier(m_keyFieldName)));
+    q.bindValue(QStringLiteral(":k"), m_store.get(row, keyField()));
+    if (!q.exec() || !q.next())
+        return;
+    for (int f = 0; f < fieldCount() && f < q.record().count(); ++f)
+        m_store.set(row, f, q.value(f));
+}
+
+void Dataset::cancel()
+{
+    if (m_state == State::Edit) {
+        for (int f = 0; f < fieldCount(); ++f)
+            m_store.set(storeRow(), f, m_original[f]);
+        setState(State::Browse);
+        emit rowChanged(m_current);
+    } else if (m_state == State::Insert) {
+        m_deleted[storeRow()] = true;
+        m_visible.erase(m_visible.begin() + m_current);
+        m_current = m_visible.empty() ? -1 : std::min(m_current, recordCount() - 1);
+        setState(State::Browse);
+        emit rowsReset();
+        emit currentChanged(m_current);
+    }
+}
+
+void Dataset::deleteRecord()
+{
+    requireActive("delete from");
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    cancel();
+    requireCurrent("delete from");
+    if (!canModify())
+        fail(QStringLiteral("The dataset is read-only"));
+    const int row = storeRow();
+    const SqlDialect& dialect = m_connection->dialect();
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = :k")
+                            .arg(dialect.quoteIdentifier(updateTable()), dialect.quoteIdentifier(m_keyFieldName));
+    try {
+        m_connection->exec(objectName(), sql, {{QStringLiteral("k"), m_store.get(row, keyField())}});
+    } catch (const DatabaseError& e) {
+        fail(e.databaseMessage());
+    }
+    m_deleted[row] = true;
+    qint64 key = 0;
+    const int link = linkField();
+    if (link >= 0 && m_store.integerKey(row, link, &key)) {
+        auto& bucket = m_index[key];
+        bucket.erase(std::remove(bucket.begin(), bucket.end(), row), bucket.end());
+    }
+    m_visible.erase(m_visible.begin() + m_current);
+    m_current = m_visible.empty() ? -1 : std::min(m_current, recordCount() - 1);
+    emit rowsReset();
+    emit currentChanged(m_current);
+    emit posted();
+}
+
+// ---------------------------------------------------------------- master-detail
+
+void Dataset::setIndexFieldNames(const QString& fields)
+{
+    m_indexFields = fields;
+    if (m_active) {
+        buildIndex();
+        followMaster();
+    }
+}
+
+void Dataset::setMasterSource(DataSource* source)
+{
+    m_masterSource = source;
+    attachMaster();
+    followMaster();
+}
+
+void Dataset::setMasterFields(const QString& fields)
+{
+    m_masterFields = fields;
+    followMaster();
+}
+
+int Dataset::linkField() const
+{
+    const QString first = m_indexFields.section(QLatin1Char(';'), 0, 0).trimmed();
+    return first.isEmpty() ? -1 : fieldIndex(first);
+}
+
+bool Dataset::linkActive() const
+{
+    return m_masterSource && m_master && !m_masterFields.trimmed().isEmpty() && m_master->active() && linkField() >= 0;
+}
+
+bool Dataset::masterKey(qint64* key, bool* hasRow) const
+{
+    *hasRow = m_master->recNo() >= 0;
+    if (!*hasRow)
+        return false;
+    const int f = m_master->fieldIndex(m_masterFields.section(QLatin1Char(';'), 0, 0).trimmed());
+    if (f < 0)
+        fail(QStringLiteral("Master field '%1' not found").arg(m_masterFields));
+    return toKey(m_master->value(f), key);
+}
+
+void Dataset::buildIndex()
+{
+    m_index.clear();
+    const int link = linkField();
+    if (link < 0)
+        return;
+    qint64 key = 0;
+    for (int r = 0; r < m_store.rowCount(); ++r)
+        if (!m_deleted[r] && m_store.integerKey(r, link, &key))
+            m_index[key].push_back(r);
+}
+
+void Dataset::selectAllRows()
+{
+    m_visible.clear();
+    m_visible.reserve(std::size_t(m_store.rowCount()));
+    for (int r = 0; r < m_store.rowCount(); ++r)
+        if (!m_deleted[r])
+            m_visible.push_back(r);
+}
+
+// The rows for the master's key come straight from the index: no query and
+// no scan of the detail's rows per master move.
+void Dataset::selectRows()
+{
+    if (!linkActive()) {
+        selectAllRows();
+    } else {
+        qint64 key = 0;
+        bool hasRow = false;
+        m_visible.clear();
+        if (masterKey(&key, &hasRow)) {
+            const auto it = m_index.constFind(key);
+            if (it != m_index.constEnd())
+                m_visible = *it;
+        }
+    }
+    m_current = m_visible.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_visible.empty();
+    emit rowsReset();
+    emit currentChanged(m_current);
+}
+
+void Dataset::followMaster()
+{
+    if (!m_active)
+        return;
+    post();
+    selectRows();
+}
+
+void Dataset::attachMaster()
+{
+    for (const auto& c : m_masterConnections)
+        disconnect(c);
+    m_masterConnections.clear();
+    m_master = m_masterSource ? m_masterSource->dataSet() : nullptr;
+    if (m_masterSource)
+        m_masterConnections << connect(m_masterSource, &DataSource::dataSetChanged, this, [this] {
+            attachMaster();
+            followMaster();
+        });
+    if (m_master) {
+        // Closing emits a move to no row too, so this one signal covers every case.
+        m_masterConnections << connect(m_master, &Dataset::currentChanged, this, &Dataset::onMasterChanged);
+    }
+}
+
+void Dataset::onMasterChanged()
+{
+    if (!m_masterFields.trimmed().isEmpty())
+        followMaster();
+}

@@ -1,0 +1,172 @@
+#pragma once
+// A statement or a whole table on one connection, held as a client-side
+// snapshot: opening reads every row, and the rows stay as read until the
+// dataset is closed and opened again or refreshed. It has a current row, a
+// state (browse, edit, insert) and signals that bound controls and links follow.
+#include "ColumnStore.h"
+#include "FieldDef.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <vector>
+
+class Connection;
+class DataSource;
+
+class Dataset : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool active READ active NOTIFY activeChanged)
+    Q_PROPERTY(QStringList sql READ sql)
+    Q_PROPERTY(int recordCount READ recordCount)
+    Q_PROPERTY(QString tableName READ tableName)
+
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    Q_ENUM(State)
+
+    Dataset(const QString& name, Connection* connection, QObject* parent = nullptr);
+    ~Dataset() override;
+
+    // --- configuration ---
+    // A whole-table dataset: opening reads the table, writes go to it by its key.
+    void setTableName(const QString& table);
+    QString tableName() const { return m_table; }
+    // A statement's rows are written back to `table` by `keyField`; `columns`
+    // maps the statement's field names to the table's columns (fields absent
+    // from the map are read-only).
+    void setUpdateTable(const QString& table, const QString& keyField, const QHash<QString, QString>& columns);
+    // Fixed field properties applied on every open (widths, read-only, hidden).
+    void setFieldDefaults(const QList<FieldDef>& defaults);
+    Connection* connection() const { return m_connection; }
+
+    // --- statement text (SQL line slots) ---
+    QStringList sql() const { return m_sql; }
+    void setSql(const QStringList& lines);
+    // Closes the dataset, then overwrites line n; the line count never changes.
+    void setSqlLine(int n, const QString& text);
+    void addSqlLine(const QString& text);
+    void clearSql();
+
+    // --- parameters, bound by name ---
+    void setParam(const QString& name, const QVariant& value);
+    QVariant param(const QString& name) const;
+    void clearParams();
+
+    // --- open, close, execute ---
+    void open();
+    void close();
+    void refresh();
+    int execute();
+    bool active() const { return m_active; }
+
+    // --- fields and rows ---
+    int fieldCount() const { return int(m_fields.size()); }
+    const FieldDef& field(int i) const { return m_fields[i]; }
+    int fieldIndex(const QString& name) const; // without regard to case; -1 if none
+    int recordCount() const { return int(m_visible.size()); }
+    bool isEmpty() const { return m_visible.empty(); }
+    QVariant value(int row, int field) const;
+    QVariant value(int field) const;              // current row
+    QVariant value(const QString& field) const;   // current row; throws if no such field
+    QString displayText(int row, int field) const;
+    // Sets a field of the current row, starting an edit from browse.
+    void setValue(int field, const QVariant& value);
+    void setValue(const QString& field, const QVariant& value);
+
+    // --- navigation ---
+    int recNo() const { return m_current; } // visible row, -1 when empty
+    void first();
+    void prior();
+    void next();
+    void last();
+    void moveTo(int row);
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+
+    // --- editing ---
+    State state() const { return m_state; }
+    bool canModify() const;
+    void edit();
+    void insert();
+    void post();
+    void cancel();
+    void deleteRecord();
+
+    // --- master-detail ---
+    // The detail field(s) the link selects on (the index's first field).
+    void setIndexFieldNames(const QString& fields);
+    void setMasterSource(DataSource* source);
+    DataSource* masterSource() const { return m_masterSource; }
+    // Empty switches the link off; the master source stays set.
+    void setMasterFields(const QString& fields);
+    QString masterFields() const { return m_masterFields; }
+
+    std::size_t storeBytes() const { return m_store.bytesUsed(); }
+
+signals:
+    void activeChanged(bool active);
+    void opened();
+    void closed();
+    void rowsReset();             // the set of visible rows changed
+    void currentChanged(int row); // the current row moved (or was re-selected)
+    void rowChanged(int row);     // values of a visible row changed
+    void stateChanged(Dataset::State state);
+    void posted();                // a change reached the database
+
+private:
+    void readRows();
+    void applyFieldDefaults();
+    void buildIndex();
+    void selectRows();
+    void selectAllRows();
+    void setCurrent(int row, bool forceSignal = false);
+    void setState(State s);
+    void requireActive(const char* what) const;
+    void requireCurrent(const char* what) const;
+    int storeRow() const { return m_visible[m_current]; }
+    bool linkActive() const;
+    bool masterKey(qint64* key, bool* hasRow) const;
+    int linkField() const;
+    QString updateTable() const { return m_table.isEmpty() ? m_updateTable : m_table; }
+    int keyField() const;
+    void postEdit();
+    void postInsert();
+    void rereadRow(int row);
+    void followMaster();
+    void attachMaster();
+    void onMasterChanged();
+    [[noreturn]] void fail(const QString& message) const;
+
+    Connection* m_connection;
+    QString m_table;
+    QString m_updateTable;
+    QString m_keyFieldName;
+    QHash<QString, QString> m_columnMap; // lower-case field name -> base column
+    QList<FieldDef> m_defaults;
+    QStringList m_sql;
+    QVariantMap m_params;
+
+    bool m_active = false;
+    std::vector<FieldDef> m_fields;
+    ColumnStore m_store;
+    std::vector<bool> m_deleted;
+    std::vector<int> m_visible;
+    int m_current = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+
+    State m_state = State::Inactive;
+    QVariantList m_original; // current row before edit()
+
+    QString m_indexFields;
+    QString m_masterFields;
+    QPointer<DataSource> m_masterSource;
+    QPointer<Dataset> m_master;
+    QList<QMetaObject::Connection> m_masterConnections;
+    QHash<qint64, std::vector<int>> m_index;
+};

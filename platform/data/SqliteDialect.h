@@ -1,0 +1,15 @@
+#pragma once
+// The embedded default backend: one SQLite file per store.
+#include "SqlDialect.h"
+
+class SqliteDialect : public SqlDialect {
+public:
+    QString name() const override { return QStringLiteral("SQLite"); }
+    QString driver() const override { return QStringLiteral("QSQLITE"); }
+    QStringList statement(Statement which) const override;
+    QString archivePeriodCondition() const override;
+    QStringList createTable(const TableSpec& table) const override;
+    QString quoteIdentifier(const QString& name) const override;
+    QString nullSafeEquals(const QString& quotedColumn, const QString& placeholder) const override;
+    QVariant toParameter(const QVariant& value) const override;
+};

@@ -1,0 +1,97 @@
+#include "StoreSchema.h"
+
+namespace {
+std::vector<ColumnSpec> orderLineColumns(bool withDate)
+{
+    std::vector<ColumnSpec> cols = {
+        {QStringLiteral("LineId"), ColumnSpec::Surrogate},
+        {QStringLiteral("idcust"), ColumnSpec::Integer},
+        {QStringLiteral("Firm"), ColumnSpec::Text, 30},
+        {QStringLiteral("number"), ColumnSpec::Text, 30},
+        {QStringLiteral("description"), ColumnSpec::Text, 100},
+        {QStringLiteral("Kol"), ColumnSpec::Real},
+        {QStringLiteral("cena"), ColumnSpec::Real},
+    };
+    if (withDate)
+        cols.push_back({QStringLiteral("Date"), ColumnSpec::Timestamp});
+    return cols;
+}
+
+const TableSpec* findTable(const QString& table)
+{
+    for (const auto* list : {&StoreSchema::shopTables(), &StoreSchema::carTables()})
+        for (const auto& t : *list)
+            if (t.name.compare(table, Qt::CaseInsensitive) == 0)
+                return &t;
+    return nullptr;
+}
+}
+
+const std::vector<TableSpec>& StoreSchema::shopTables()
+{
+    static const std::vector<TableSpec> tables = {
+        {QStringLiteral("customer"),
+         {{QStringLiteral("Idcust"), ColumnSpec::Key},
+          {QStringLiteral("Name"), ColumnSpec::Text, 15},
+          {QStringLiteral("Lmane"), ColumnSpec::Text, 15},
+          {QStringLiteral("Phone"), ColumnSpec::Text, 11},
+          {QStringLiteral("Phone2"), ColumnSpec::Text, 11}},
+         {}},
+        {QStringLiteral("orderAll"), orderLineColumns(true),
+         {{QStringLiteral("orderAll_idcust"), QStringLiteral("idcust")},
+          {QStringLiteral("orderAll_Date"), QStringLiteral("Date")}}},
+        {QStringLiteral("orderNow"), orderLineColumns(false),
+         {{QStringLiteral("orderNow_idcust"), QStringLiteral("idcust")}}},
+        {QStringLiteral("IP"),
+         {{QStringLiteral("IdIP"), ColumnSpec::Surrogate},
+          {QStringLiteral("Firm"), ColumnSpec::Text, 60},
+          {QStringLiteral("Address"), ColumnSpec::Text, 100},
+          {QStringLiteral("Phone"), ColumnSpec::Text, 30},
+          {QStringLiteral("Inn"), ColumnSpec::Text, 12},
+          {QStringLiteral("Master"), ColumnSpec::Text, 40}},
+         {}},
+    };
+    return tables;
+}
+
+const std::vector<TableSpec>& StoreSchema::carTables()
+{
+    static const std::vector<TableSpec> tables = {
+        {QStringLiteral("kolvaturParadox"),
+         {{QStringLiteral("IdCar"), ColumnSpec::Key},
+          {QStringLiteral("Model"), ColumnSpec::Text, 30},
+          {QStringLiteral("Vin"), ColumnSpec::Text, 17},
+          {QStringLiteral("DVS"), ColumnSpec::Text, 10},
+          {QStringLiteral("KPP"), ColumnSpec::Text, 4},
+          {QStringLiteral("IdCust"), ColumnSpec::Real}},
+         {{QStringLiteral("_CUST"), QStringLiteral("IdCust")}}},
+    };
+    return tables;
+}
+
+int StoreSchema::textSize(const QString& table, const QString& column)
+{
+    if (const TableSpec* t = findTable(table))
+        for (const auto& c : t->columns)
+            if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+                return c.kind == ColumnSpec::Text ? c.size : 0;
+    return 0;
+}
+
+QString StoreSchema::keyColumn(const QString& table)
+{
+    if (const TableSpec* t = findTable(table))
+        for (const auto& c : t->columns)
+            if (c.kind == ColumnSpec::Key || c.kind == ColumnSpec::Surrogate)
+                return c.name;
+    return {};
+}
+
+bool StoreSchema::isSurrogate(const QString& table, const QString& column)
+{
+    if (const TableSpec* t = findTable(table))
+        for (const auto& c : t->columns)
+            if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+                return c.kind == ColumnSpec::Surrogate;
+    return false;
+}
