@@ -1,0 +1,14 @@
+#include "Unit1.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vrendik"));
+
+    Form1 = new TForm1;
+    Form1->setAttribute(Qt::WA_DeleteOnClose);
+    Form1->show();
+    return app.exec();
+}
