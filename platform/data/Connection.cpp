@@ -16,9 +16,10 @@ std::unique_ptr<SqlDialect> makeDialect(const QString& driver)
     throw DatabaseError(QString(), QStringLiteral("Unknown database driver \"%1\"").arg(driver));
 }
 
-Connection::Connection(QString name, ConnectionParams params, std::unique_ptr<SqlDialect> dialect)
-    : m_name(std::move(name)), m_params(std::move(params)), m_dialect(std::move(dialect))
+Connection::Connection(QString name, ConnectionParams params, std::unique_ptr<SqlDialect> dialect, QObject* parent)
+    : QObject(parent), m_name(std::move(name)), m_params(std::move(params)), m_dialect(std::move(dialect))
 {
+    setObjectName(m_name);
 }
 
 Connection::~Connection()

@@ -2,6 +2,7 @@
 // One named database connection with the dialect its backend speaks.
 #include "SqlDialect.h"
 
+#include <QObject>
 #include <QSqlDatabase>
 #include <QString>
 #include <memory>
@@ -17,10 +18,11 @@ struct ConnectionParams {
     QString workstation;    // shown to the server as the client's name
 };
 
-class Connection {
+class Connection : public QObject {
+    Q_OBJECT
 public:
-    Connection(QString name, ConnectionParams params, std::unique_ptr<SqlDialect> dialect);
-    ~Connection();
+    Connection(QString name, ConnectionParams params, std::unique_ptr<SqlDialect> dialect, QObject* parent = nullptr);
+    ~Connection() override;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 

@@ -192,9 +192,10 @@ void Dataset::readRows()
         f.baseColumn = m_table.isEmpty() ? m_columnMap.value(f.name.toLower()) : f.name;
         const bool isKey = !m_keyFieldName.isEmpty() && f.name.compare(m_keyFieldName, Qt::CaseInsensitive) == 0;
         if (isKey) {
-            f.baseColumn = m_keyFieldName;
+            if (f.baseColumn.isEmpty())
+                f.baseColumn = m_keyFieldName;
             f.readOnly = true;
-            f.hidden = StoreSchema::isSurrogate(table, m_keyFieldName);
+            f.hidden = StoreSchema::isSurrogate(table, f.baseColumn);
         }
         f.size = f.baseColumn.isEmpty() ? 0 : StoreSchema::textSize(table, f.baseColumn);
         if (f.baseColumn.isEmpty())
@@ -441,6 +442,11 @@ int Dataset::keyField() const
     return m_keyFieldName.isEmpty() ? -1 : fieldIndex(m_keyFieldName);
 }
 
+QString Dataset::keyColumn() const
+{
+    return m_fields[keyField()].baseColumn;
+}
+
 bool Dataset::canModify() const
 {
     return m_active && !updateTable().isEmpty() && keyField() >= 0;
@@ -515,7 +521,7 @@ void Dataset::postEdit()
         params.insert(QStringLiteral("k"), m_original[keyField()]);
         const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :k AND %4")
                                 .arg(dialect.quoteIdentifier(updateTable()), sets.join(QStringLiteral(", ")),
-                                     dialect.quoteIdentifier(m_keyFieldName), checks.join(QStringLiteral(" AND ")));
+                                     dialect.quoteIdentifier(keyColumn()), checks.join(QStringLiteral(" AND ")));
         int touched = 0;
         try {
             touched = m_connection->exec(objectName(), sql, params);
@@ -572,7 +578,7 @@ void Dataset::rereadRow(int row)
 {
     const SqlDialect& dialect = m_connection->dialect();
     QSqlQuery q(m_connection->database());
-    q.prepare(QStringLiteral("select * from %1 where %2 = :k").arg(dialect.quoteIdentifier(m_table), dialect.quoteIdentifier(m_keyFieldName)));
+    q.prepare(QStringLiteral("select * from %1 where %2 = :k").arg(dialect.quoteIdentifier(m_table), dialect.quoteIdentifier(keyColumn())));
     q.bindValue(QStringLiteral(":k"), m_store.get(row, keyField()));
     if (!q.exec() || !q.next())
         return;
@@ -611,7 +617,7 @@ void Dataset::deleteRecord()
     const int row = storeRow();
     const SqlDialect& dialect = m_connection->dialect();
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = :k")
-                            .arg(dialect.quoteIdentifier(updateTable()), dialect.quoteIdentifier(m_keyFieldName));
+                            .arg(dialect.quoteIdentifier(updateTable()), dialect.quoteIdentifier(keyColumn()));
     try {
         m_connection->exec(objectName(), sql, {{QStringLiteral("k"), m_store.get(row, keyField())}});
     } catch (const DatabaseError& e) {

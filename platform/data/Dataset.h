@@ -134,6 +134,7 @@ private:
     int linkField() const;
     QString updateTable() const { return m_table.isEmpty() ? m_updateTable : m_table; }
     int keyField() const;
+    QString keyColumn() const;
     void postEdit();
     void postInsert();
     void rereadRow(int row);

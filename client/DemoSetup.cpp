@@ -1,0 +1,63 @@
+#include "DemoSetup.h"
+
+#include "Connection.h"
+#include "DatabaseError.h"
+#include "Settings.h"
+#include "StoreSchema.h"
+#include "Unit3.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+
+namespace {
+QStringList statementsOf(const QString& resource)
+{
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw DatabaseError(QString(), QStringLiteral("Demo data %1 is missing").arg(resource));
+    QStringList statements;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty() && !line.startsWith(QLatin1String("--")))
+            statements << line;
+    return statements;
+}
+
+void fill(const QString& name, const ConnectionParams& params, const std::vector<TableSpec>& tables,
+          const QString& probeTable, const QString& resource)
+{
+    Connection connection(name, params, makeDialect(params.driver));
+    connection.open(tables);
+    QSqlQuery probe(connection.database());
+    if (probe.exec(QStringLiteral("select count(*) from ") + probeTable) && probe.next() && probe.value(0).toInt() > 0)
+        return;
+    QSqlDatabase db = connection.database();
+    db.transaction();
+    for (const QString& sql : statementsOf(resource))
+        connection.exec(name, sql);
+    db.commit();
+}
+}
+
+bool DemoSetup::writeConfig(Settings& settings, const QString& dataFolder, const QString& gamesRoot)
+{
+    if (settings.exists())
+        return false;
+    const QDir data(dataFolder);
+    data.mkpath(QStringLiteral("kolvatur"));
+    settings.setValue(QLatin1String(Settings::DatabaseDriver), QStringLiteral("QSQLITE"));
+    settings.setValue(QLatin1String(Settings::DatabaseFile), data.filePath(QStringLiteral("shop.sqlite")));
+    settings.setValue(QLatin1String(Settings::Workstation), QStringLiteral("KASSA-1"));
+    settings.setValue(QLatin1String(Settings::CarStoreFolder), data.filePath(QStringLiteral("kolvatur")));
+    settings.setValue(QLatin1String(Settings::GamesRoot), gamesRoot);
+    settings.sync();
+    return true;
+}
+
+void DemoSetup::fillStores(const Settings& settings)
+{
+    fill(QStringLiteral("demo-shop"), shopStoreParams(settings), StoreSchema::shopTables(), QStringLiteral("customer"),
+         QStringLiteral(":/data/demo-shop.sql"));
+    fill(QStringLiteral("demo-cars"), carStoreParams(settings), StoreSchema::carTables(), QStringLiteral("kolvaturParadox"),
+         QStringLiteral(":/data/demo-cars.sql"));
+}

@@ -1,0 +1,164 @@
+#include "Unit3.h"
+
+#include "DatabaseError.h"
+#include "Settings.h"
+#include "StoreSchema.h"
+
+#include <QDir>
+
+TDataModule3* DataModule3 = nullptr;
+
+namespace {
+QString required(const Settings& settings, const char* key)
+{
+    const QString value = settings.value(QLatin1String(key));
+    if (value.isEmpty())
+        throw DatabaseError(QStringLiteral("DataModule3"),
+                            QStringLiteral("The configuration %1 has no value for %2").arg(settings.path(), QLatin1String(key)));
+    return value;
+}
+
+QString driverOf(const Settings& settings)
+{
+    const QString driver = settings.value(QLatin1String(Settings::DatabaseDriver));
+    return driver.isEmpty() ? QStringLiteral("QSQLITE") : driver;
+}
+}
+
+ConnectionParams shopStoreParams(const Settings& settings)
+{
+    ConnectionParams p;
+    p.driver = driverOf(settings);
+    p.workstation = settings.value(QLatin1String(Settings::Workstation));
+    if (p.driver == QLatin1String("QSQLITE")) {
+        p.database = required(settings, Settings::DatabaseFile);
+    } else {
+        p.host = required(settings, Settings::DatabaseHost);
+        p.port = settings.value(QLatin1String(Settings::DatabasePort)).toInt();
+        p.database = required(settings, Settings::DatabaseName);
+        p.user = settings.value(QLatin1String(Settings::DatabaseUser));
+    }
+    return p;
+}
+
+ConnectionParams carStoreParams(const Settings& settings)
+{
+    ConnectionParams p = shopStoreParams(settings);
+    if (p.driver == QLatin1String("QSQLITE"))
+        p.database = QDir(required(settings, Settings::CarStoreFolder)).filePath(QStringLiteral("kolvaturParadox.db"));
+    return p;
+}
+
+TDataModule3::TDataModule3(const Settings& settings, QObject* parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("DataModule3"));
+    const ConnectionParams shop = shopStoreParams(settings);
+    const ConnectionParams cars = carStoreParams(settings);
+    ADOConnection1 = new Connection(QStringLiteral("ADOConnection1"), shop, makeDialect(shop.driver), this);
+    kolvatur = new Connection(QStringLiteral("kolvatur"), cars, makeDialect(cars.driver), this);
+    ADOConnection1->open(StoreSchema::shopTables());
+    kolvatur->open(StoreSchema::carTables());
+    createDatasets();
+    createDataSources();
+    linkDetails();
+    openAtLoad();
+}
+
+TDataModule3::~TDataModule3()
+{
+    if (DataModule3 == this)
+        DataModule3 = nullptr;
+}
+
+Dataset* TDataModule3::statement(const QString& name, Connection* connection, Statement text)
+{
+    auto* ds = new Dataset(name, connection, this);
+    ds->setSql(connection->dialect().statement(text));
+    return ds;
+}
+
+Dataset* TDataModule3::table(const QString& name, Connection* connection, const QString& tableName)
+{
+    auto* ds = new Dataset(name, connection, this);
+    ds->setTableName(tableName);
+    return ds;
+}
+
+void TDataModule3::createDatasets()
+{
+    ADOQuery1 = statement(QStringLiteral("ADOQuery1"), ADOConnection1, Statement::ClientList);
+    ADOQuery1->setUpdateTable(QStringLiteral("customer"), QStringLiteral("Номер"),
+                              {{QStringLiteral("Номер"), QStringLiteral("Idcust")},
+                               {QStringLiteral("Имя"), QStringLiteral("Name")},
+                               {QStringLiteral("Фамилия"), QStringLiteral("Lmane")},
+                               {QStringLiteral("телефон"), QStringLiteral("Phone")},
+                               {QStringLiteral("Доп.телефон"), QStringLiteral("Phone2")}});
+    ADOQuery1->setFieldDefaults({{QStringLiteral("Номер"), FieldType::Integer, 0, 9, true},
+                                 {QStringLiteral("Имя"), FieldType::Text, 15, 18},
+                                 {QStringLiteral("Фамилия"), FieldType::Text, 15, 18},
+                                 {QStringLiteral("телефон"), FieldType::Text, 11, 13},
+                                 {QStringLiteral("Доп.телефон"), FieldType::Text, 11, 14}});
+
+    ADOQuery2 = statement(QStringLiteral("ADOQuery2"), ADOConnection1, Statement::ArchiveList);
+    // The date column is computed text and is never written back.
+    ADOQuery2->setUpdateTable(QStringLiteral("orderAll"), QStringLiteral("LineId"),
+                              {{QStringLiteral("LineId"), QStringLiteral("LineId")},
+                               {QStringLiteral("idcust"), QStringLiteral("idcust")},
+                               {QStringLiteral("фирма"), QStringLiteral("Firm")},
+                               {QStringLiteral("Артикул"), QStringLiteral("number")},
+                               {QStringLiteral("Наименование"), QStringLiteral("description")},
+                               {QStringLiteral("Количество"), QStringLiteral("Kol")},
+                               {QStringLiteral("Цена(шт)"), QStringLiteral("cena")}});
+
+    ADOQuery3 = statement(QStringLiteral("ADOQuery3"), ADOConnection1, Statement::AddClient);
+    ADOQuery4 = statement(QStringLiteral("ADOQuery4"), ADOConnection1, Statement::ArchiveInsert);
+    ADOQuery5 = new Dataset(QStringLiteral("ADOQuery5"), ADOConnection1, this);
+    ADOQuery6 = statement(QStringLiteral("ADOQuery6"), ADOConnection1, Statement::ArchiveTotal);
+    ADOQuery7 = statement(QStringLiteral("ADOQuery7"), ADOConnection1, Statement::OrderTotal);
+    ADOQuery8 = statement(QStringLiteral("ADOQuery8"), ADOConnection1, Statement::OrderWithClients);
+    ADOQuery9 = statement(QStringLiteral("ADOQuery9"), ADOConnection1, Statement::ClearOrder);
+
+    ADOTable1 = table(QStringLiteral("ADOTable1"), ADOConnection1, QStringLiteral("orderAll"));
+    ADOTable2 = table(QStringLiteral("ADOTable2"), ADOConnection1, QStringLiteral("orderNow"));
+    ADOTable3 = table(QStringLiteral("ADOTable3"), ADOConnection1, QStringLiteral("customer"));
+    ADOTable4 = table(QStringLiteral("ADOTable4"), ADOConnection1, QStringLiteral("IP"));
+    Table1 = table(QStringLiteral("Table1"), kolvatur, QStringLiteral("kolvaturParadox"));
+    Query1 = statement(QStringLiteral("Query1"), kolvatur, Statement::AddCar);
+    Query2 = statement(QStringLiteral("Query2"), kolvatur, Statement::DeleteCars);
+}
+
+void TDataModule3::createDataSources()
+{
+    const std::pair<DataSource**, Dataset*> bindings[] = {
+        {&DataSource1, ADOQuery1}, {&DataSource2, Table1},    {&DataSource3, ADOTable1},
+        {&DataSource4, ADOQuery2}, {&DataSource5, ADOTable2}, {&DataSource6, ADOQuery6},
+        {&DataSource7, ADOQuery7}, {&DataSource8, ADOTable3}, {&DataSource9, ADOQuery8},
+    };
+    int n = 1;
+    for (const auto& [source, dataset] : bindings) {
+        *source = new DataSource(QStringLiteral("DataSource%1").arg(n++), this);
+        (*source)->setDataSet(dataset);
+    }
+}
+
+void TDataModule3::linkDetails()
+{
+    // Cars of the client: the range of index _CUST, whose first field is IdCust.
+    Table1->setIndexFieldNames(QStringLiteral("IdCust"));
+    Table1->setMasterSource(DataSource1);
+    Table1->setMasterFields(QStringLiteral("Номер"));
+
+    ADOTable1->setIndexFieldNames(QStringLiteral("idcust"));
+    ADOTable1->setMasterSource(DataSource1);
+    ADOTable1->setMasterFields(QStringLiteral("Номер"));
+
+    ADOTable2->setIndexFieldNames(QStringLiteral("idcust"));
+    ADOTable2->setMasterSource(DataSource8);
+    ADOTable2->setMasterFields(QStringLiteral("Idcust"));
+}
+
+void TDataModule3::openAtLoad()
+{
+    for (Dataset* ds : {ADOQuery1, ADOQuery2, ADOQuery6, ADOQuery7, ADOQuery8, ADOTable1, ADOTable2, ADOTable3, Table1})
+        ds->open();
+}

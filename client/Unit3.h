@@ -1,0 +1,64 @@
+#pragma once
+// The data module: the shop database and car store connections, every
+// dataset the windows use, and the data sources that bind them. It holds no
+// logic of its own; creating it connects and opens the datasets shown at start.
+#include "Connection.h"
+#include "DataSource.h"
+#include "Dataset.h"
+
+#include <QObject>
+
+class Settings;
+
+class TDataModule3 : public QObject {
+    Q_OBJECT
+public:
+    // Connects both stores (creating their tables if missing) and opens the
+    // start-up datasets; throws DatabaseError when either store is out of reach.
+    explicit TDataModule3(const Settings& settings, QObject* parent = nullptr);
+    ~TDataModule3() override;
+
+    Connection* ADOConnection1;
+    Connection* kolvatur; // the car store ("database alias")
+
+    Dataset* ADOQuery1;
+    Dataset* ADOQuery2;
+    Dataset* ADOQuery3;
+    Dataset* ADOQuery4;
+    Dataset* ADOQuery5;
+    Dataset* ADOQuery6;
+    Dataset* ADOQuery7;
+    Dataset* ADOQuery8;
+    Dataset* ADOQuery9;
+    Dataset* ADOTable1;
+    Dataset* ADOTable2;
+    Dataset* ADOTable3;
+    Dataset* ADOTable4;
+    Dataset* Table1;
+    Dataset* Query1;
+    Dataset* Query2;
+
+    DataSource* DataSource1;
+    DataSource* DataSource2;
+    DataSource* DataSource3;
+    DataSource* DataSource4;
+    DataSource* DataSource5;
+    DataSource* DataSource6;
+    DataSource* DataSource7;
+    DataSource* DataSource8;
+    DataSource* DataSource9;
+
+private:
+    void createDatasets();
+    void createDataSources();
+    void linkDetails();
+    void openAtLoad();
+    Dataset* statement(const QString& name, Connection* connection, Statement text);
+    Dataset* table(const QString& name, Connection* connection, const QString& tableName);
+};
+
+extern TDataModule3* DataModule3;
+
+// Connection settings of both stores as the configuration gives them.
+ConnectionParams shopStoreParams(const Settings& settings);
+ConnectionParams carStoreParams(const Settings& settings);

@@ -1,0 +1,402 @@
+// Datasets over a real SQLite file: slots, parameters, links, edits by key.
+#include "Connection.h"
+#include "DataSource.h"
+#include "DatabaseError.h"
+#include "Dataset.h"
+#include "SqliteDialect.h"
+#include "StoreSchema.h"
+
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+class DatasetTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Connection> m_conn;
+    int m_run = 0;
+
+    QVariant scalar(const QString& sql)
+    {
+        QSqlQuery q(m_conn->database());
+        if (!q.exec(sql) || !q.next())
+            return {};
+        return q.value(0);
+    }
+
+    std::unique_ptr<Dataset> clients()
+    {
+        auto ds = std::make_unique<Dataset>(QStringLiteral("ADOQuery1"), m_conn.get());
+        ds->setSql(m_conn->dialect().statement(Statement::ClientList));
+        ds->setUpdateTable(QStringLiteral("customer"), QStringLiteral("Номер"),
+                           {{QStringLiteral("Номер"), QStringLiteral("Idcust")},
+                            {QStringLiteral("Имя"), QStringLiteral("Name")},
+                            {QStringLiteral("Фамилия"), QStringLiteral("Lmane")},
+                            {QStringLiteral("телефон"), QStringLiteral("Phone")}});
+        return ds;
+    }
+
+    std::unique_ptr<Dataset> table(const QString& name)
+    {
+        auto ds = std::make_unique<Dataset>(name, m_conn.get());
+        ds->setTableName(name);
+        return ds;
+    }
+
+    QStringList column(Dataset& ds, const QString& field)
+    {
+        QStringList out;
+        const int f = ds.fieldIndex(field);
+        for (int r = 0; r < ds.recordCount(); ++r)
+            out << ds.value(r, f).toString();
+        return out;
+    }
+
+private slots:
+    void init()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("shop%1.sqlite").arg(++m_run));
+        m_conn = std::make_unique<Connection>(QStringLiteral("test"), ConnectionParams{QStringLiteral("QSQLITE"), file},
+                                              std::make_unique<SqliteDialect>());
+        m_conn->open(StoreSchema::shopTables());
+        const char* rows[] = {
+            "insert into customer(Name, Lmane, Phone, Phone2) values ('Иван', 'Петров', '111', null)",
+            "insert into customer(Name, Lmane, Phone, Phone2) values ('Ольга', 'Орлова', '222', '333')",
+            "insert into customer(Name, Lmane, Phone, Phone2) values ('Пётр', 'O''Hara', '444', null)",
+            "insert into orderAll(idcust, Firm, Kol, cena, Date) values (1, 'Bosch', 1, 10, '2026-01-03 10:00:00')",
+            "insert into orderAll(idcust, Firm, Kol, cena, Date) values (1, 'Mann', 2, 5, '2026-01-01 10:00:00')",
+            "insert into orderAll(idcust, Firm, Kol, cena, Date) values (2, 'Audi', 3, 7, '2026-01-02 10:00:00')",
+        };
+        for (const char* sql : rows)
+            m_conn->exec(QString(), QString::fromUtf8(sql));
+    }
+
+    void cleanup() { m_conn.reset(); }
+
+    void blankSlotAddsNothing_data()
+    {
+        QTest::addColumn<QString>("slot");
+        QTest::newRow("space") << QStringLiteral(" ");
+        QTest::newRow("empty") << QString();
+    }
+    void blankSlotAddsNothing()
+    {
+        QFETCH(QString, slot);
+        auto ds = clients();
+        ds->setSqlLine(2, slot);
+        ds->open();
+        QCOMPARE(ds->recordCount(), 3);
+        QCOMPARE(ds->sql().size(), 3);
+    }
+
+    void writingASlotClosesAndKeepsLineCount()
+    {
+        auto ds = clients();
+        ds->open();
+        QSignalSpy closed(ds.get(), &Dataset::closed);
+        ds->setSqlLine(2, QStringLiteral("where lmane = :s"));
+        QVERIFY(!ds->active());
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(ds->sql().size(), 3);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, ds->setSqlLine(3, QStringLiteral("x")));
+        QCOMPARE(ds->sql().size(), 3);
+    }
+
+    void whereAndOrderSlotsStayAcrossReopen()
+    {
+        Dataset ds(QStringLiteral("ADOQuery2"), m_conn.get());
+        ds.setSql(m_conn->dialect().statement(Statement::ArchiveList));
+        ds.setSqlLine(3, QStringLiteral("ORDER BY Date ASC"));
+        ds.open();
+        QCOMPARE(column(ds, QStringLiteral("фирма")), (QStringList{"Mann", "Audi", "Bosch"}));
+
+        ds.setParam(QStringLiteral("D1"), QDateTime(QDate(2026, 1, 2), QTime(0, 0)));
+        ds.setParam(QStringLiteral("D2"), QDateTime(QDate(2026, 1, 3), QTime(23, 59)));
+        ds.setSqlLine(2, m_conn->dialect().archivePeriodCondition());
+        ds.open();
+        QCOMPARE(column(ds, QStringLiteral("фирма")), (QStringList{"Audi", "Bosch"}));
+
+        ds.setSqlLine(3, QStringLiteral("ORDER BY Date DESC"));
+        ds.open();
+        QCOMPARE(column(ds, QStringLiteral("фирма")), (QStringList{"Bosch", "Audi"}));
+        QCOMPARE(column(ds, QStringLiteral("Дата")), (QStringList{"03.01.2026", "02.01.2026"}));
+
+        ds.close();
+        ds.open(); // a plain reopen keeps both slots
+        QCOMPARE(column(ds, QStringLiteral("фирма")), (QStringList{"Bosch", "Audi"}));
+    }
+
+    void searchTextIsBoundNotSpliced_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("apostrophe") << QStringLiteral("O'Hara") << 1;
+        QTest::newRow("injection") << QStringLiteral("x' or '1'='1") << 0;
+    }
+    void searchTextIsBoundNotSpliced()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, rows);
+        auto ds = clients();
+        ds->setParam(QStringLiteral("s"), text);
+        ds->setSqlLine(2, QStringLiteral("where Lmane = :s"));
+        ds->open();
+        QCOMPARE(ds->recordCount(), rows);
+    }
+
+    void namesMatchWithoutRegardToCase()
+    {
+        Dataset ds(QStringLiteral("q"), m_conn.get());
+        ds.setSql({QStringLiteral("select IDCUST, firm from ORDERALL where idCust = 1")});
+        ds.open();
+        QCOMPARE(ds.recordCount(), 2);
+        QVERIFY(ds.fieldIndex(QStringLiteral("Firm")) >= 0);
+        QCOMPARE(ds.value(QStringLiteral("IdCust")).toInt(), 1);
+        auto t = table(QStringLiteral("ordernow"));
+        t->open();
+        QVERIFY(t->fieldIndex(QStringLiteral("IDCUST")) >= 0);
+    }
+
+    void failedOpenLeavesDatasetClosedAndEmpty()
+    {
+        Dataset ds(QStringLiteral("Broken"), m_conn.get());
+        ds.setSql({QStringLiteral("select nothing from nowhere")});
+        try {
+            ds.open();
+            QFAIL("open should fail");
+        } catch (const DatabaseError& e) {
+            QVERIFY(e.text().startsWith(QStringLiteral("Broken: ")));
+            QVERIFY2(e.text().contains(QStringLiteral("no such")), qPrintable(e.text()));
+        }
+        QVERIFY(!ds.active());
+        QCOMPARE(ds.recordCount(), 0);
+        QCOMPARE(ds.fieldCount(), 0);
+    }
+
+    // ---- master-detail
+
+    void detailFollowsMasterThroughEveryLinkRule()
+    {
+        auto master = clients();
+        DataSource src(QStringLiteral("DataSource1"));
+        src.setDataSet(master.get());
+        auto detail = table(QStringLiteral("orderAll"));
+        detail->setIndexFieldNames(QStringLiteral("idcust"));
+        detail->setMasterSource(&src);
+        detail->setMasterFields(QStringLiteral("Номер"));
+        detail->open();
+        QCOMPARE(detail->recordCount(), 3); // master closed: the link is idle
+
+        master->open();
+        QCOMPARE(column(*detail, QStringLiteral("Firm")), (QStringList{"Bosch", "Mann"}));
+        master->next();
+        QCOMPARE(column(*detail, QStringLiteral("Firm")), (QStringList{"Audi"}));
+        QCOMPARE(detail->recNo(), 0);
+        master->next();
+        QCOMPARE(detail->recordCount(), 0);
+
+        detail->setMasterFields(QString()); // off: every row, no reopen
+        QCOMPARE(detail->recordCount(), 3);
+        QCOMPARE(detail->masterSource(), &src);
+        master->first();
+        QCOMPARE(detail->recordCount(), 3);
+        detail->setMasterFields(QStringLiteral("Номер")); // on again at once
+        QCOMPARE(detail->recordCount(), 2);
+
+        master->setSqlLine(2, QStringLiteral("where 1 = 0"));
+        QCOMPARE(detail->recordCount(), 3); // closed master: idle
+        master->open();
+        QCOMPARE(detail->recordCount(), 0); // empty master: nothing
+    }
+
+    void detailWritesPendingEditBeforeFollowingMaster()
+    {
+        auto master = clients();
+        DataSource src(QStringLiteral("DataSource1"));
+        src.setDataSet(master.get());
+        auto detail = table(QStringLiteral("orderAll"));
+        detail->setIndexFieldNames(QStringLiteral("idcust"));
+        detail->setMasterSource(&src);
+        detail->setMasterFields(QStringLiteral("Номер"));
+        master->open();
+        detail->open();
+        detail->setValue(QStringLiteral("Firm"), QStringLiteral("Febi"));
+        QCOMPARE(detail->state(), Dataset::State::Edit);
+        master->next();
+        QCOMPARE(detail->state(), Dataset::State::Browse);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from orderAll where Firm = 'Febi'")).toInt(), 1);
+    }
+
+    void newDetailRowTakesMasterKey()
+    {
+        auto master = table(QStringLiteral("customer"));
+        DataSource src(QStringLiteral("DataSource8"));
+        src.setDataSet(master.get());
+        auto detail = table(QStringLiteral("orderNow"));
+        detail->setIndexFieldNames(QStringLiteral("idcust"));
+        detail->setMasterSource(&src);
+        detail->setMasterFields(QStringLiteral("Idcust"));
+        master->open();
+        detail->open();
+        master->next();
+        detail->insert();
+        detail->setValue(QStringLiteral("Firm"), QStringLiteral("NGK"));
+        detail->setValue(QStringLiteral("Kol"), 4);
+        detail->post();
+        QCOMPARE(scalar(QStringLiteral("select idcust from orderNow where Firm = 'NGK'")).toInt(), 2);
+        // The new line is found again through the index after moving away and back.
+        master->first();
+        QCOMPARE(detail->recordCount(), 0);
+        master->next();
+        QCOMPARE(column(*detail, QStringLiteral("Firm")), (QStringList{"NGK"}));
+        QVERIFY(detail->value(QStringLiteral("LineId")).toInt() > 0);
+        QVERIFY(detail->field(detail->fieldIndex(QStringLiteral("LineId"))).hidden);
+    }
+
+    void repointedDataSourceMovesTheLink()
+    {
+        auto a = clients();
+        auto b = clients();
+        b->setSqlLine(2, QStringLiteral("where Idcust = 2"));
+        DataSource src(QStringLiteral("DataSource1"));
+        src.setDataSet(a.get());
+        auto detail = table(QStringLiteral("orderAll"));
+        detail->setIndexFieldNames(QStringLiteral("idcust"));
+        detail->setMasterSource(&src);
+        detail->setMasterFields(QStringLiteral("Номер"));
+        a->open();
+        b->open();
+        detail->open();
+        QCOMPARE(detail->recordCount(), 2);
+        src.setDataSet(b.get());
+        QCOMPARE(column(*detail, QStringLiteral("Firm")), (QStringList{"Audi"}));
+        a->next(); // the old master no longer drives it
+        QCOMPARE(column(*detail, QStringLiteral("Firm")), (QStringList{"Audi"}));
+    }
+
+    // ---- editing through a statement
+
+    void editThroughAliasesWritesBaseTableByKey()
+    {
+        auto ds = clients();
+        ds->open();
+        ds->next();
+        ds->setValue(QStringLiteral("Фамилия"), QStringLiteral("Зайцева"));
+        ds->post();
+        QCOMPARE(scalar(QStringLiteral("select Lmane from customer where Idcust = 2")).toString(), QStringLiteral("Зайцева"));
+        QCOMPARE(scalar(QStringLiteral("select count(*) from customer where Lmane = 'Петров'")).toInt(), 1);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, ds->setValue(QStringLiteral("Номер"), 9));
+    }
+
+    void computedColumnIsNeverWritten()
+    {
+        Dataset ds(QStringLiteral("ADOQuery2"), m_conn.get());
+        ds.setSql(m_conn->dialect().statement(Statement::ArchiveList));
+        ds.setUpdateTable(QStringLiteral("orderAll"), QStringLiteral("LineId"),
+                          {{QStringLiteral("LineId"), QStringLiteral("LineId")}, {QStringLiteral("Цена(шт)"), QStringLiteral("cena")}});
+        ds.open();
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, ds.setValue(QStringLiteral("Дата"), QStringLiteral("01.01.2000")));
+        ds.setValue(QStringLiteral("Цена(шт)"), 12.5);
+        ds.post();
+        QCOMPARE(scalar(QStringLiteral("select cena from orderAll where LineId = 1")).toDouble(), 12.5);
+        QCOMPARE(scalar(QStringLiteral("select Date from orderAll where LineId = 1")).toString(), QStringLiteral("2026-01-03 10:00:00"));
+    }
+
+    void overLongValueIsRefusedAndNothingStored()
+    {
+        auto ds = clients();
+        ds->open();
+        ds->setValue(QStringLiteral("Имя"), QStringLiteral("Константинопольский")); // 19 > 15
+        try {
+            ds->post();
+            QFAIL("post should fail");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.text().contains(QStringLiteral("CHECK"), Qt::CaseInsensitive), qPrintable(e.text()));
+        }
+        QCOMPARE(ds->state(), Dataset::State::Edit);
+        QCOMPARE(scalar(QStringLiteral("select Name from customer where Idcust = 1")).toString(), QStringLiteral("Иван"));
+        ds->cancel();
+        QCOMPARE(ds->value(QStringLiteral("Имя")).toString(), QStringLiteral("Иван"));
+
+        auto cars = table(QStringLiteral("orderNow"));
+        cars->open();
+        cars->insert();
+        cars->setValue(QStringLiteral("Firm"), QString(31, QLatin1Char('x')));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, cars->post());
+        QCOMPARE(scalar(QStringLiteral("select count(*) from orderNow")).toInt(), 0);
+    }
+
+    void concurrentChangeIsDetected_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::newRow("changed") << QStringLiteral("update customer set Lmane = 'Другая' where Idcust = 1");
+        QTest::newRow("deleted") << QStringLiteral("delete from customer where Idcust = 1");
+    }
+    void concurrentChangeIsDetected()
+    {
+        QFETCH(QString, elsewhere);
+        auto ds = clients();
+        ds->open();
+        m_conn->exec(QString(), elsewhere);
+        ds->setValue(QStringLiteral("Фамилия"), QStringLiteral("Моя"));
+        try {
+            ds->post();
+            QFAIL("post should fail");
+        } catch (const DatabaseError& e) {
+            QVERIFY(e.text().contains(QStringLiteral("changed or deleted by another user")));
+        }
+        QCOMPARE(ds->state(), Dataset::State::Edit);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from customer where Lmane = 'Моя'")).toInt(), 0);
+    }
+
+    void unchangedColumnsDoNotBlockAnEdit()
+    {
+        // Someone else changed the phone; we change the surname only: both survive.
+        auto ds = clients();
+        ds->open();
+        m_conn->exec(QString(), QStringLiteral("update customer set Phone = '999' where Idcust = 1"));
+        ds->setValue(QStringLiteral("Фамилия"), QStringLiteral("Моя"));
+        ds->post();
+        QCOMPARE(scalar(QStringLiteral("select Phone || Lmane from customer where Idcust = 1")).toString(), QStringLiteral("999Моя"));
+    }
+
+    void deleteRemovesRowByKeyAndFromIndex()
+    {
+        auto detail = table(QStringLiteral("orderAll"));
+        detail->open();
+        detail->moveTo(1);
+        detail->deleteRecord();
+        QCOMPARE(detail->recordCount(), 2);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from orderAll where Firm = 'Mann'")).toInt(), 0);
+        QCOMPARE(column(*detail, QStringLiteral("Firm")), (QStringList{"Bosch", "Audi"}));
+    }
+
+    void closingWritesAPendingLine()
+    {
+        auto t = table(QStringLiteral("orderNow"));
+        t->open();
+        t->insert();
+        t->setValue(QStringLiteral("Firm"), QStringLiteral("Sachs"));
+        t->close();
+        QCOMPARE(scalar(QStringLiteral("select count(*) from orderNow where Firm = 'Sachs'")).toInt(), 1);
+    }
+
+    void navigationSetsBofAndEof()
+    {
+        auto ds = clients();
+        ds->open();
+        QVERIFY(ds->bof());
+        QStringList seen;
+        for (ds->first(); !ds->eof(); ds->next())
+            seen << ds->value(QStringLiteral("Имя")).toString();
+        QCOMPARE(seen, (QStringList{"Иван", "Ольга", "Пётр"}));
+        ds->prior();
+        QCOMPARE(ds->recNo(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(DatasetTest)
+#include "tst_dataset.moc"
