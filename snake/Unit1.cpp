@@ -333,7 +333,10 @@ void TForm1::keyReleaseEvent(QKeyEvent *event)
     // Holding a key repeats its release here; the player released it once.
     if (!event->isAutoRepeat())
         FormKeyUp(event->key(), event->modifiers());
-    QMainWindow::keyReleaseEvent(event);
+    if (arrowCode(event->key()) != 0)
+        event->accept();
+    else
+        QMainWindow::keyReleaseEvent(event);
 }
 
 void TForm1::FormKeyUp(int Key, Qt::KeyboardModifiers Shift)

@@ -163,7 +163,7 @@ private slots:
     void failedOpenLeavesDatasetClosedAndEmpty()
     {
         Dataset ds(QStringLiteral("Broken"), m_conn.get());
-        ds.setSql({QStringLiteral("select nothing from nowhere")});
+        ds.setSql({QStringLiteral("select amount from nowhere")});
         try {
             ds.open();
             QFAIL("open should fail");
