@@ -33,6 +33,13 @@ void paintAsPanel(QFrame *panel, const QColor &colour)
     panel->setAutoFillBackground(true);
 }
 
+template<typename Piece>
+Piece *named(Piece *piece, const char *name)
+{
+    piece->setObjectName(QLatin1StringView(name));
+    return piece;
+}
+
 // True when b lies after a and no further than a + size.
 bool startsWithin(int a, int b, int size)
 {
@@ -147,13 +154,13 @@ void TForm2::FormCreate(QObject *)
 void TForm2::init()
 {
     if (!Player)
-        Player = new visu_entree(this);
+        Player = named(new visu_entree(this), "Player");
     if (!Enemy1)
-        Enemy1 = new ennemi(this);
+        Enemy1 = named(new ennemi(this), "Enemy1");
     if (!Enemy2)
-        Enemy2 = new ennemi(this);
+        Enemy2 = named(new ennemi(this), "Enemy2");
     if (!Enemy3)
-        Enemy3 = new ennemi(this);
+        Enemy3 = named(new ennemi(this), "Enemy3");
 
     Ticks = 0;
     SpeedFactor = 1;

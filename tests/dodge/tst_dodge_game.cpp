@@ -93,7 +93,8 @@ void TestDodgeGame::newWindowIsReadyToPlay()
     QCOMPARE(form.findChild<QTimer *>(QStringLiteral("Timer1")), form.Timer1);
     QCOMPARE(form.Timer1->interval(), 1);
     QVERIFY(form.Timer1->isActive());
-    QCOMPARE(Player->parentWidget(), &form);
+    QCOMPARE(form.findChild<visu_entree *>(QStringLiteral("Player")), Player.data());
+    QCOMPARE(form.findChild<ennemi *>(QStringLiteral("Enemy3")), Enemy3.data());
     checkFreshGame(form, -1, -1);
 }
 
