@@ -33,6 +33,7 @@ void paintAsPanel(QFrame *panel, const QColor &colour)
     panel->setAutoFillBackground(true);
 }
 
+// Pieces carry their game names so they can be found by name.
 template<typename Piece>
 Piece *named(Piece *piece, const char *name)
 {
@@ -63,7 +64,8 @@ void ennemi::Move(std::int32_t Factor)
     // The turn is decided before the step, so an enemy may pass a limit by
     // one step. It then always heads back into the field: merely flipping the
     // sign would trap an enemy whose direction the difficulty schedule
-    // reversed while it stood past a limit, shaking it there for good.
+    // reversed while it stood past a limit: it would shake there, half out
+    // of the field, until the next reversal.
     if (y() <= 0)
         VerticalSign = 1;
     else if (y() + height() >= outer.height() - 30)
