@@ -41,6 +41,8 @@ public:
     std::int32_t GrabY = 0;
 
 public slots:
+    // The shift state comes as held buttons and keyboard modifiers; X and Y
+    // are in the square's own coordinates.
     void PanelMouseDown(QObject *Sender, Qt::MouseButton Button,
                         Qt::MouseButtons Buttons, Qt::KeyboardModifiers Modifiers,
                         int X, int Y);
