@@ -76,8 +76,10 @@ QString speedText(int interval, const QLocale &locale)
 {
     QLocale plain = locale;
     plain.setNumberOptions(QLocale::OmitGroupSeparator);
-    // Fifteen significant digits hide the binary rounding (10 - 490 / 50 shows as 0.2).
-    return plain.toString(10.0 - interval / 50.0, 'g', 15);
+    // 10 - interval / 50 as one division: subtracting the rounded 9.8 from 10 would
+    // show 0.199999999999999 instead of 0.2.
+    const double speed = (10.0 * 50 - interval) / 50.0;
+    return plain.toString(speed, 'g', 15);
 }
 
 } // namespace SnakeRules
