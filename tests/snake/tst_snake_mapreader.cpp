@@ -46,6 +46,7 @@ private slots:
     void cellsPastTheEndOfTheFileAreEmpty();
     void failuresStopTheLoadAndKeepWhatWasRead_data();
     void failuresStopTheLoadAndKeepWhatWasRead();
+    void shippedMapsLoadAndLeaveTheStartFree();
 
 private:
     QString write(const QByteArray &contents);
@@ -179,6 +180,24 @@ void MapReaderTest::failuresStopTheLoadAndKeepWhatWasRead()
     QCOMPARE(reported, wallsBefore);
     for (const Cell &cell : expected)
         QCOMPARE(int(board.cell(cell.x, cell.y)), cell.value);
+}
+
+void MapReaderTest::shippedMapsLoadAndLeaveTheStartFree()
+{
+    const QDir maps(QStringLiteral(VRENDIK_SOURCE_MAPS));
+    const QStringList names = maps.entryList({"*.dat"}, QDir::Files);
+    QVERIFY2(names.size() >= 6, qPrintable(names.join(", ")));
+    for (const QString &name : names) {
+        SnakeBoard board;
+        try {
+            MapReader::read(maps.filePath(name), board);
+        } catch (const MapLoadError &error) {
+            QFAIL(qPrintable(name + ": " + error.message()));
+        }
+        // The new snake covers columns 10 to 12 of row 10 and first steps into column 9.
+        for (int x = 9; x <= 12; ++x)
+            QVERIFY2(board.cell(x, 10) != SnakeBoard::Wall, qPrintable(name));
+    }
 }
 
 QTEST_GUILESS_MAIN(MapReaderTest)

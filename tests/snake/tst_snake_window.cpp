@@ -96,6 +96,8 @@ private slots:
     void choosingAnotherMapReplacesTheRunningGame();
     void segmentsLetTheBoardShowThroughTheirWhitePixels();
     void aboutBoxNamesAuthorAndVersion();
+    void bitmapsAre15By15TwentyFourBitUncompressed_data();
+    void bitmapsAre15By15TwentyFourBitUncompressed();
 
 private:
     QString writeMap(const QString &name, const QList<Cell> &cells = {});
@@ -570,6 +572,33 @@ void SnakeWindowTest::aboutBoxNamesAuthorAndVersion()
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines[0].startsWith("Автор программы:  ") && lines[0].size() > 18);
     QCOMPARE(lines[1], QString("Версия программы: 1.0"));
+}
+
+void SnakeWindowTest::bitmapsAre15By15TwentyFourBitUncompressed_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("food") << "PLUS";
+    QTest::newRow("segment") << "SEGMENT";
+    QTest::newRow("wall") << "WALL";
+}
+
+void SnakeWindowTest::bitmapsAre15By15TwentyFourBitUncompressed()
+{
+    QFETCH(QString, name);
+    QFile file(":/bitmaps/" + name + ".bmp");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bmp = file.readAll();
+    QVERIFY(bmp.size() >= 54);
+    const auto le16 = [&](int at) { return quint8(bmp[at]) | quint8(bmp[at + 1]) << 8; };
+    const auto le32 = [&](int at) { return le16(at) | le16(at + 2) << 16; };
+    QCOMPARE(bmp.left(2), QByteArray("BM"));
+    QCOMPARE(le32(18), 15);   // width
+    QCOMPARE(le32(22), 15);   // height
+    QCOMPARE(le16(28), 24);   // bits per pixel
+    QCOMPARE(le32(30), 0);    // no compression
+    // Segments take their transparent colour from the bottom-left pixel: white.
+    if (name == "SEGMENT")
+        QCOMPARE(QImage::fromData(bmp).pixel(0, 14), qRgb(255, 255, 255));
 }
 
 QTEST_MAIN(SnakeWindowTest)
