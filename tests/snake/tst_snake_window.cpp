@@ -208,10 +208,11 @@ void SnakeWindowTest::withoutMapsARandomMapOrALostGameLeavesTheGameStopped()
 void SnakeWindowTest::choosingAMapStartsAGameFromTheListedFolder()
 {
     // 2 in a map file is no food; 5 is drawn as empty and never gets food.
+    // Rows 0 to 7 hold 5 apart from two walls and two 2s.
     QList<Cell> cells = {{0, 0, 1}, {19, 0, 1}, {4, 4, 2}, {5, 5, 2}};
-    for (int x = 0; x < 19; ++x)
-        for (int y = 1; y < 19; ++y)
-            if (y < 8 && !(x == 4 && y == 4) && !(x == 5 && y == 5))
+    for (int x = 0; x < 20; ++x)
+        for (int y = 0; y < 8; ++y)
+            if (!(y == 0 && (x == 0 || x == 19)) && !(x == 4 && y == 4) && !(x == 5 && y == 5))
                 cells.append({x, y, 5});
     writeMap("start.dat", cells);
     TForm1 &form = makeForm();
@@ -232,9 +233,13 @@ void SnakeWindowTest::choosingAMapStartsAGameFromTheListedFolder()
 
     const QList<QPoint> food = foodCells(form.Board);
     QCOMPARE(food.size(), 1);
-    QVERIFY(food.first().x() < 19 && food.first().y() >= 8 && food.first().y() < 19);
+    const QPoint at = food.first();
+    const bool onATwo = at == QPoint(4, 4) || at == QPoint(5, 5);
+    QVERIFY2(onATwo || (at.x() < 19 && at.y() >= 8 && at.y() < 19),
+             qPrintable(QString("food at %1, %2").arg(at.x()).arg(at.y())));
     for (const QPoint &twoInFile : {QPoint(4, 4), QPoint(5, 5)})
-        QVERIFY(twoInFile == food.first() || form.Board.cell(twoInFile.x(), twoInFile.y()) == 0);
+        QVERIFY(twoInFile == at || form.Board.cell(twoInFile.x(), twoInFile.y()) == 0);
+    QCOMPARE(int(form.Board.cell(6, 6)), 5);
 }
 
 void SnakeWindowTest::firstTickMovesEverySegmentOneCellLeft()
