@@ -139,7 +139,10 @@ TForm2::TForm2(QWidget *parent)
     move(308, 354);
 
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1);
+    // The game asks for 1 ms, but a desktop window timer never ticks faster
+    // than every 10 ms, and the game's speeds and schedule were made for that
+    // pace; Qt would deliver the full 1 ms and make it unplayable.
+    Timer1->setInterval(WindowTimerMinimum);
     connect(Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
     Timer1->start();
 

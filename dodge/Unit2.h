@@ -55,6 +55,9 @@ protected:
 };
 
 // The playing field: runs the timer, counts the score and ends the game.
+// The shortest interval a desktop window timer delivers, in milliseconds.
+constexpr int WindowTimerMinimum = 10;
+
 class TForm2 : public QWidget
 {
     Q_OBJECT

@@ -91,7 +91,7 @@ void TestDodgeGame::newWindowIsReadyToPlay()
     QCOMPARE(form.minimumSize(), form.maximumSize());
     QCOMPARE(form.frameGeometry().topLeft(), QPoint(308, 354));
     QCOMPARE(form.findChild<QTimer *>(QStringLiteral("Timer1")), form.Timer1);
-    QCOMPARE(form.Timer1->interval(), 1);
+    QCOMPARE(form.Timer1->interval(), WindowTimerMinimum);
     QVERIFY(form.Timer1->isActive());
     QCOMPARE(form.findChild<visu_entree *>(QStringLiteral("Player")), Player.data());
     QCOMPARE(form.findChild<ennemi *>(QStringLiteral("Enemy3")), Enemy3.data());

@@ -1,0 +1,73 @@
+#include "Startup.h"
+
+#include "MessageBoxes.h"
+#include "Settings.h"
+#include "Unit1.h"
+#include "Unit10.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit4.h"
+#include "Unit5.h"
+#include "Unit6.h"
+#include "Unit7.h"
+#include "Unit8.h"
+#include "Unit9.h"
+
+#include <QApplication>
+
+bool Startup::createAll(const Settings& settings)
+{
+    // Only closing the splash ends the program, not closing the last window shown.
+    QApplication::setQuitOnLastWindowClosed(false);
+    Form1 = new TForm1;
+    Form2 = new TForm2;
+    try {
+        DataModule3 = new TDataModule3(settings, qApp);
+    } catch (const std::exception& e) {
+        MessageBoxes::showStartupError(QString::fromUtf8(e.what()));
+        destroyAll();
+        return false;
+    }
+    Form2->bindData(DataModule3);
+    Form4 = new TForm4;
+    Form5 = new TForm5;
+    Form6 = new TForm6;
+    Form7 = new TForm7;
+    Form8 = new TForm8;
+    Form9 = new TForm9;
+    Form10 = new TForm10;
+    return true;
+}
+
+namespace {
+template <typename T>
+void destroy(T*& instance)
+{
+    delete instance;
+    instance = nullptr;
+}
+}
+
+void Startup::destroyAll()
+{
+    destroy(Form10);
+    destroy(Form9);
+    destroy(Form8);
+    destroy(Form7);
+    destroy(Form6);
+    destroy(Form5);
+    destroy(Form4);
+    destroy(Form2);
+    destroy(DataModule3);
+    destroy(Form1);
+}
+
+int Startup::run(const Settings& settings)
+{
+    if (!createAll(settings))
+        return 1;
+    Form1->show();
+    const int code = QApplication::exec();
+    destroyAll();
+    return code;
+}

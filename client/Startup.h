@@ -1,0 +1,15 @@
+#pragma once
+// The program's start: every window and the data module, created once each
+// in their fixed order, and the run of the message loop.
+class Settings;
+
+namespace Startup {
+// Creates Form1, Form2, DataModule3, Form4 ... Form10. When the data module
+// cannot be created, shows the "Application Error" box, destroys what was
+// made and returns false: the program then ends with exit code 1.
+bool createAll(const Settings& settings);
+// Destroys every window and the data module (the end of the program).
+void destroyAll();
+// The whole program: create, show the splash, run the loop, destroy.
+int run(const Settings& settings);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The splash window, the application's main window: it plays the staged
+// progress sequence, then shows the main window and hides itself. Closing it
+// ends the program.
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QTimer;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+
+    QLabel* Image1;
+    QProgressBar* ProgressBar1;
+    QLabel* Label1;
+    QTimer* Timer1;
+
+    // 0 before the first activation, 1..5 while the sequence runs, 5 after it.
+    double Stage = 0;
+
+public slots:
+    void FormActivate();
+    void Timer1Timer();
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool advance(int step, int target);
+    void completeStage(double next, const QString& label);
+    void showMainWindow();
+};
+
+extern TForm1* Form1;
+
+// The splash picture: a car with the shop's name, 243 by 278.
+QPixmap splashPicture();
