@@ -94,8 +94,9 @@ void MapReader::read(const QString &fileName, SnakeBoard &board, const WallFound
     const QFileInfo info(fileName);
     if (!info.exists())
         throw MapLoadError(QStringLiteral("File not found"));
+    // Only regular files: opening a pipe or a device named like a map would hang the game.
     QFile file(fileName);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly))
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
         throw MapLoadError(QStringLiteral("File access denied"));
 
     TokenCursor cursor(file);

@@ -311,6 +311,8 @@ void TForm1::MoveSegments(TSegments &Segments)
 
 void TForm1::ChangeDirection(TSegments &Segments, quint16 Key)
 {
+    if (Segments.isEmpty())
+        return;
     TSegment *head = Segments.first();
     if (const std::optional<SnakeRules::Turn> turn = SnakeRules::turnFor(Key, head->Direction)) {
         head->move(head->pos() + turn->shift);
