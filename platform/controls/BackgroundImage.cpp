@@ -1,0 +1,32 @@
+#include "BackgroundImage.h"
+
+#include "BackgroundPicture.h"
+
+#include <QEvent>
+#include <QPainter>
+
+BackgroundImage::BackgroundImage(QWidget* parent) : QWidget(parent)
+{
+    parent->installEventFilter(this);
+    fillParent();
+    lower();
+}
+
+bool BackgroundImage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        fillParent();
+    return QWidget::eventFilter(watched, event);
+}
+
+void BackgroundImage::fillParent()
+{
+    setGeometry(parentWidget()->rect());
+}
+
+void BackgroundImage::paintEvent(QPaintEvent*)
+{
+    if (m_scaled.size() != size())
+        m_scaled = QPixmap::fromImage(BackgroundPicture::image().scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QPainter(this).drawPixmap(0, 0, m_scaled);
+}

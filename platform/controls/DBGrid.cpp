@@ -1,0 +1,167 @@
+#include "DBGrid.h"
+
+#include "Dataset.h"
+#include "MessageBoxes.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+
+namespace {
+// Text cells refuse more characters than the field holds, as the store would.
+class FieldEditDelegate : public QStyledItemDelegate {
+public:
+    FieldEditDelegate(DataSourceModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        auto* editor = new QLineEdit(parent);
+        editor->setFrame(false);
+        const int field = m_model->fieldOf(index.column());
+        if (field >= 0 && m_model->dataSet()->field(field).size > 0)
+            editor->setMaxLength(m_model->dataSet()->field(field).size);
+        Q_UNUSED(option);
+        return editor;
+    }
+
+private:
+    DataSourceModel* m_model;
+};
+
+constexpr int indicatorWidth = 14;
+}
+
+DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DataSourceModel(this))
+{
+    setModel(m_model);
+    setItemDelegate(new FieldEditDelegate(m_model, this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    setWordWrap(false);
+    // Every row the same height and no sizing from contents: a million rows
+    // then cost no more than a hundred.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    verticalHeader()->setFixedWidth(indicatorWidth);
+    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    // The header's own reset resizes every column; that is not the user's doing.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_applyingWidths = true; });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        applyWidths();
+        followDataset();
+    });
+    connect(m_model, &DataSourceModel::currentRowChanged, this, &DBGrid::followDataset);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &DBGrid::rememberWidth);
+}
+
+void DBGrid::setDataSource(DataSource* source)
+{
+    m_model->setDataSource(source);
+}
+
+void DBGrid::setColumns(const QList<GridColumn>& columns)
+{
+    m_userWidths.clear();
+    m_model->setColumns(columns);
+}
+
+void DBGrid::setReadOnly(bool readOnly)
+{
+    m_model->setReadOnly(readOnly);
+    setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                             : QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
+                                   | QAbstractItemView::EditKeyPressed);
+}
+
+Dataset* DBGrid::activeDataset() const
+{
+    Dataset* ds = m_model->dataSet();
+    return ds && ds->active() ? ds : nullptr;
+}
+
+// Widths in characters become pixels; a width the user dragged survives the
+// resets that every master move and every reopening cause.
+void DBGrid::applyWidths()
+{
+    const int charWidth = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    m_applyingWidths = true;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        setColumnWidth(c, m_userWidths.value(columnKey(c), m_model->widthOf(c) * charWidth + 8));
+    m_applyingWidths = false;
+}
+
+void DBGrid::rememberWidth(int column, int, int newSize)
+{
+    if (!m_applyingWidths && column >= 0 && column < m_model->columnCount())
+        m_userWidths.insert(columnKey(column), newSize);
+}
+
+QString DBGrid::columnKey(int column) const
+{
+    return m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+void DBGrid::followDataset()
+{
+    Dataset* ds = activeDataset();
+    const int row = ds ? ds->recNo() : -1;
+    if (row < 0 || row >= m_model->rowCount() || m_model->columnCount() == 0)
+        return;
+    if (currentIndex().row() == row)
+        return;
+    const int column = std::max(0, currentIndex().column());
+    m_following = true;
+    setCurrentIndex(m_model->index(row, column));
+    m_following = false;
+    scrollTo(currentIndex());
+}
+
+void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // The base class commits an open editor into the previous row first.
+    QTableView::currentChanged(current, previous);
+    Dataset* ds = activeDataset();
+    if (m_following || !ds || !current.isValid() || current.row() == ds->recNo())
+        return;
+    try {
+        ds->moveTo(current.row());
+    } catch (...) {
+        // The row could not be saved: the dataset stays, so does the grid.
+        followDataset();
+        throw;
+    }
+}
+
+void DBGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (!handleDataKey(event))
+        QTableView::keyPressEvent(event);
+}
+
+bool DBGrid::handleDataKey(QKeyEvent* event)
+{
+    Dataset* ds = activeDataset();
+    if (!ds || isReadOnly() || !ds->canModify())
+        return false;
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Insert && mods == Qt::NoModifier) {
+        ds->insert();
+        return true;
+    }
+    if (event->key() == Qt::Key_Delete && mods == Qt::ControlModifier) {
+        if (ds->recordCount() > 0 && MessageBoxes::confirmDelete(this))
+            ds->deleteRecord();
+        return true;
+    }
+    if (event->key() == Qt::Key_Escape && mods == Qt::NoModifier && ds->state() != Dataset::State::Browse) {
+        ds->cancel();
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,188 @@
+#include "DataSourceModel.h"
+
+#include "Dataset.h"
+#include "FieldText.h"
+
+#include <algorithm>
+
+namespace {
+int defaultWidth(const FieldDef& f)
+{
+    if (f.displayWidth > 0)
+        return f.displayWidth;
+    // Long text columns would push every other column off the screen.
+    const int fromSize = f.size > 0 ? std::min(f.size, 40) : 10;
+    return std::max<int>(fromSize, int(f.name.size()));
+}
+}
+
+DataSourceModel::DataSourceModel(QObject* parent) : QAbstractTableModel(parent)
+{
+    connect(&m_link, &DataLink::dataSetChanged, this, &DataSourceModel::rebuild);
+    connect(&m_link, &DataLink::rowsReset, this, &DataSourceModel::rebuild);
+    connect(&m_link, &DataLink::currentChanged, this, &DataSourceModel::onCurrentChanged);
+    connect(&m_link, &DataLink::rowChanged, this, &DataSourceModel::onRowChanged);
+    connect(&m_link, &DataLink::stateChanged, this, [this] { markIndicator(m_indicatorRow); });
+}
+
+void DataSourceModel::setDataSource(DataSource* source)
+{
+    m_link.setDataSource(source);
+}
+
+void DataSourceModel::setColumns(const QList<GridColumn>& columns)
+{
+    m_wanted = columns;
+    rebuild();
+}
+
+void DataSourceModel::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+}
+
+// The dataset has already changed when it says so; the reset tells the view to
+// forget every row and column it knew.
+void DataSourceModel::rebuild()
+{
+    beginResetModel();
+    resolveColumns();
+    m_rows = m_link.active() ? dataSet()->recordCount() : 0;
+    m_indicatorRow = m_link.active() ? dataSet()->recNo() : -1;
+    endResetModel();
+}
+
+void DataSourceModel::resolveColumns()
+{
+    m_columns.clear();
+    const Dataset* ds = dataSet();
+    if (!ds || !ds->active())
+        return;
+    if (m_wanted.isEmpty()) {
+        for (int i = 0; i < ds->fieldCount(); ++i)
+            if (!ds->field(i).hidden)
+                m_columns.push_back({i, ds->field(i).name, defaultWidth(ds->field(i))});
+        return;
+    }
+    for (const GridColumn& c : m_wanted) {
+        const int i = ds->fieldIndex(c.field);
+        if (i < 0 || ds->field(i).hidden)
+            continue;
+        m_columns.push_back({i, c.title.isEmpty() ? ds->field(i).name : c.title,
+                             c.width > 0 ? c.width : defaultWidth(ds->field(i))});
+    }
+}
+
+int DataSourceModel::fieldOf(int column) const
+{
+    return column >= 0 && column < int(m_columns.size()) ? m_columns[column].field : -1;
+}
+
+int DataSourceModel::widthOf(int column) const
+{
+    return column >= 0 && column < int(m_columns.size()) ? m_columns[column].width : 0;
+}
+
+bool DataSourceModel::hasRow(int row) const
+{
+    // A signal handler that ran before ours may ask while the dataset has
+    // already dropped rows the view still counts.
+    return m_link.active() && row >= 0 && row < m_rows && row < dataSet()->recordCount();
+}
+
+int DataSourceModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int DataSourceModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant DataSourceModel::data(const QModelIndex& index, int role) const
+{
+    if (!hasRow(index.row()) || index.column() >= int(m_columns.size()))
+        return {};
+    const int field = m_columns[index.column()].field;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        // Editing as text keeps one plain line editor for every kind of field.
+        return dataSet()->displayText(index.row(), field);
+    case Qt::TextAlignmentRole:
+        if (dataSet()->field(field).type != FieldType::Text)
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant DataSourceModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return section < int(m_columns.size()) ? QVariant(m_columns[section].title) : QVariant();
+    if (section != m_indicatorRow || !m_link.active())
+        return QString();
+    switch (dataSet()->state()) {
+    case Dataset::State::Edit:
+        return editMarker();
+    case Dataset::State::Insert:
+        return insertMarker();
+    default:
+        return currentMarker();
+    }
+}
+
+Qt::ItemFlags DataSourceModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (m_readOnly || !hasRow(index.row()))
+        return f;
+    const Dataset* ds = dataSet();
+    const int field = fieldOf(index.column());
+    if (ds->canModify() && field >= 0 && !ds->field(field).readOnly)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool DataSourceModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    Dataset* ds = dataSet();
+    const int field = fieldOf(index.column());
+    const QString text = value.toString();
+    if (text == ds->displayText(index.row(), field))
+        return false;
+    const QVariant parsed = FieldText::parse(ds->field(field), text);
+    if (ds->recNo() != index.row())
+        ds->moveTo(index.row());
+    ds->setValue(field, parsed);
+    return true;
+}
+
+void DataSourceModel::onCurrentChanged(int row)
+{
+    const int old = m_indicatorRow;
+    m_indicatorRow = row;
+    markIndicator(old);
+    markIndicator(row);
+    emit currentRowChanged(row);
+}
+
+void DataSourceModel::onRowChanged(int row)
+{
+    if (row < 0 || row >= m_rows || m_columns.empty())
+        return;
+    emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
+}
+
+void DataSourceModel::markIndicator(int row)
+{
+    if (row >= 0 && row < m_rows)
+        emit headerDataChanged(Qt::Vertical, row, row);
+}

@@ -1,0 +1,50 @@
+#include "ModalAnswerer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+
+ModalAnswerer::ModalAnswerer(QMessageBox::StandardButton answer, QObject* parent)
+    : QObject(parent), m_answer(answer)
+{
+    m_timer.setInterval(10);
+    connect(&m_timer, &QTimer::timeout, this, &ModalAnswerer::poll);
+    m_timer.start();
+}
+
+QStringList ModalAnswerer::texts() const
+{
+    QStringList out;
+    for (const Box& b : m_boxes)
+        out << b.text;
+    return out;
+}
+
+void ModalAnswerer::clear()
+{
+    m_boxes.clear();
+    m_queued.clear();
+    m_missed = 0;
+}
+
+void ModalAnswerer::poll()
+{
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    // The box may still be visible for a moment after it was answered.
+    if (!box || !box->isVisible() || box == m_answering)
+        return;
+    m_answering = box;
+    answer(box);
+}
+
+void ModalAnswerer::answer(QMessageBox* box)
+{
+    m_boxes << Box{box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+    const QMessageBox::StandardButton wanted = m_queued.isEmpty() ? m_answer : m_queued.takeFirst();
+    QAbstractButton* button = box->button(wanted);
+    if (!button) {
+        ++m_missed;
+        button = box->escapeButton() ? box->escapeButton() : box->buttons().value(0);
+    }
+    if (button)
+        button->click();
+}

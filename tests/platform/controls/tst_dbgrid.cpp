@@ -1,0 +1,320 @@
+// The grid over real datasets: following the current row both ways, columns,
+// editing and saving, Insert and Ctrl+Del.
+#include "DBGrid.h"
+#include "DBNavigator.h"
+#include "KolvaturTestMain.h"
+#include "ModalAnswerer.h"
+#include "ShopDatabase.h"
+#include "TypeText.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QToolButton>
+
+class DBGridTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ShopDatabase> m_db;
+    std::unique_ptr<Dataset> m_customers;
+    std::unique_ptr<DataSource> m_source;
+    std::unique_ptr<DBGrid> m_grid;
+
+    DataSourceModel* model() const { return m_grid->dataModel(); }
+
+    QString indicatorAt(int row) const
+    {
+        return model()->headerData(row, Qt::Vertical, Qt::DisplayRole).toString();
+    }
+
+    QList<int> indicatorRows() const
+    {
+        QList<int> rows;
+        for (int r = 0; r < model()->rowCount(); ++r)
+            if (!indicatorAt(r).isEmpty())
+                rows << r;
+        return rows;
+    }
+
+    void clickCell(int row, int column)
+    {
+        const QRect cell = m_grid->visualRect(model()->index(row, column));
+        QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    int column(const QString& title) const
+    {
+        for (int c = 0; c < model()->columnCount(); ++c)
+            if (model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == title)
+                return c;
+        return -1;
+    }
+
+    // Types into the cell the way a clerk does: a key opens the editor, Enter commits.
+    void typeIntoCell(int row, const QString& col, const QString& text)
+    {
+        m_grid->setFocus();
+        m_grid->setCurrentIndex(model()->index(row, column(col)));
+        QTest::keyClick(m_grid.get(), Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        typeText(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The delegate commits from the event loop, as it does for a clerk.
+        QCoreApplication::processEvents();
+    }
+
+private slots:
+    void init()
+    {
+        m_db = std::make_unique<ShopDatabase>();
+        m_db->addCustomers(5);
+        m_customers = m_db->table(QStringLiteral("customer"));
+        m_customers->open();
+        m_source = std::make_unique<DataSource>(QStringLiteral("DataSource1"));
+        m_source->setDataSet(m_customers.get());
+        m_grid = std::make_unique<DBGrid>();
+        m_grid->setDataSource(m_source.get());
+        m_grid->resize(600, 300);
+        m_grid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));
+    }
+
+    void cleanup()
+    {
+        m_grid.reset();
+        m_source.reset();
+        m_customers.reset();
+        m_db.reset();
+    }
+
+    void gridFollowsEveryMoveOfTheDataset_data()
+    {
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<int>("row");
+        QTest::newRow("last") << "last" << 4;
+        QTest::newRow("next twice") << "next2" << 2;
+        QTest::newRow("moveTo 3") << "moveTo3" << 3;
+        QTest::newRow("last then first") << "lastFirst" << 0;
+    }
+
+    void gridFollowsEveryMoveOfTheDataset()
+    {
+        QFETCH(QString, move);
+        QFETCH(int, row);
+        if (move == "last")
+            m_customers->last();
+        else if (move == "next2") {
+            m_customers->next();
+            m_customers->next();
+        } else if (move == "moveTo3")
+            m_customers->moveTo(3);
+        else {
+            m_customers->last();
+            m_customers->first();
+        }
+        QCOMPARE(m_grid->currentIndex().row(), row);
+        QCOMPARE(indicatorRows(), QList<int>{row});
+        QCOMPARE(indicatorAt(row), DataSourceModel::currentMarker());
+    }
+
+    void clickingARowMovesTheDataset()
+    {
+        clickCell(3, 1);
+        QCOMPARE(m_customers->recNo(), 3);
+        QCOMPARE(indicatorRows(), QList<int>{3});
+        QTest::keyClick(m_grid.get(), Qt::Key_Up);
+        QCOMPARE(m_customers->recNo(), 2);
+    }
+
+    void gridFollowsTheDataSourceWhenItIsPointedElsewhere()
+    {
+        auto phones = m_db->readOnlyQuery(QStringLiteral("select Phone, Name from customer where Idcust > 2"));
+        phones->open();
+        phones->last();
+        m_source->setDataSet(phones.get());
+        QCOMPARE(model()->rowCount(), 3);
+        QCOMPARE(model()->columnCount(), 2);
+        QCOMPARE(model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Phone"));
+        QCOMPARE(m_grid->currentIndex().row(), 2);
+        // The old dataset no longer drives the grid, the new one does.
+        m_customers->first();
+        QCOMPARE(m_grid->currentIndex().row(), 2);
+        phones->first();
+        QCOMPARE(m_grid->currentIndex().row(), 0);
+
+        phones->close();
+        QCOMPARE(model()->rowCount(), 0);
+        m_source->setDataSet(nullptr);
+        QCOMPARE(model()->columnCount(), 0);
+    }
+
+    void chosenColumnsShowTheirTitlesAndWidthsInCharacters()
+    {
+        m_grid->setColumns({{QStringLiteral("Lmane"), {}, 18}, {QStringLiteral("phone"), {}, 9}});
+        QCOMPARE(model()->columnCount(), 2);
+        QCOMPARE(model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Lmane"));
+        QCOMPARE(model()->data(model()->index(1, 1), Qt::DisplayRole).toString(), QStringLiteral("5552"));
+        const int zero = m_grid->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+        QVERIFY(m_grid->columnWidth(0) >= 18 * zero);
+        QVERIFY(m_grid->columnWidth(0) > m_grid->columnWidth(1) + 8 * zero);
+        // A width the user dragged survives the rows being read again.
+        m_grid->setColumnWidth(1, 333);
+        m_customers->refresh();
+        QCOMPARE(m_grid->columnWidth(1), 333);
+    }
+
+    void hiddenFieldsAreNeverShown_data()
+    {
+        QTest::addColumn<QList<GridColumn>>("columns");
+        QTest::newRow("every field") << QList<GridColumn>{};
+        QTest::newRow("asked for by name")
+            << QList<GridColumn>{{QStringLiteral("LineId"), {}, 5}, {QStringLiteral("Firm"), {}, 10}};
+    }
+
+    void hiddenFieldsAreNeverShown()
+    {
+        QFETCH(QList<GridColumn>, columns);
+        m_db->connection()->exec({}, QStringLiteral("insert into orderNow (idcust, Firm) values (1, 'Bosch')"));
+        auto lines = m_db->table(QStringLiteral("orderNow"));
+        lines->open();
+        m_source->setDataSet(lines.get());
+        m_grid->setColumns(columns);
+        QVERIFY(model()->columnCount() > 0);
+        QCOMPARE(column(QStringLiteral("LineId")), -1);
+        QVERIFY(column(QStringLiteral("Firm")) >= 0);
+    }
+
+    void editedCellIsSavedWhenTheRowIsLeft_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("click on another row") << "click";
+        QTest::newRow("arrow down") << "down";
+        QTest::newRow("navigator post") << "post";
+    }
+
+    void editedCellIsSavedWhenTheRowIsLeft()
+    {
+        QFETCH(QString, how);
+        DBNavigator navigator;
+        navigator.setDataSource(m_source.get());
+        navigator.show();
+        typeIntoCell(1, QStringLiteral("Name"), QStringLiteral("Иван"));
+        QCOMPARE(m_customers->state(), Dataset::State::Edit);
+        QCOMPARE(indicatorAt(1), DataSourceModel::editMarker());
+        QCOMPARE(m_db->scalar("select Name from customer where Idcust = 2").toString(), QStringLiteral("Name2"));
+
+        if (how == "click")
+            clickCell(3, 0);
+        else if (how == "down")
+            QTest::keyClick(m_grid.get(), Qt::Key_Down);
+        else
+            QTest::mouseClick(navigator.button(DBNavigator::Post), Qt::LeftButton);
+
+        QCOMPARE(m_customers->state(), Dataset::State::Browse);
+        QCOMPARE(m_db->scalar("select Name from customer where Idcust = 2").toString(), QStringLiteral("Иван"));
+        QCOMPARE(indicatorRows(), QList<int>{m_customers->recNo()});
+    }
+
+    void numberTypedIntoANumericCellIsStoredAsANumber()
+    {
+        m_db->connection()->exec({}, QStringLiteral("insert into orderNow (idcust, Firm, Kol) values (1, 'Bosch', 1)"));
+        auto lines = m_db->table(QStringLiteral("orderNow"));
+        lines->open();
+        m_source->setDataSet(lines.get());
+        typeIntoCell(0, QStringLiteral("Kol"), QStringLiteral("2.5"));
+        lines->post();
+        QCOMPARE(m_db->scalar("select Kol from orderNow").toDouble(), 2.5);
+        QCOMPARE(model()->data(model()->index(0, column(QStringLiteral("Kol"))), Qt::DisplayRole).toString(),
+                 QStringLiteral("2.5"));
+    }
+
+    void editorHoldsNoMoreCharactersThanTheField()
+    {
+        m_grid->setCurrentIndex(model()->index(0, column(QStringLiteral("Phone"))));
+        QTest::keyClick(m_grid.get(), Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QCOMPARE(editor->maxLength(), 11);
+    }
+
+    void insertKeyStartsANewRowThatPostingStores()
+    {
+        m_customers->moveTo(2);
+        m_grid->setFocus();
+        QTest::keyClick(m_grid.get(), Qt::Key_Insert);
+        QCOMPARE(m_customers->state(), Dataset::State::Insert);
+        QCOMPARE(model()->rowCount(), 6);
+        QCOMPARE(indicatorAt(m_grid->currentIndex().row()), DataSourceModel::insertMarker());
+        typeIntoCell(m_customers->recNo(), QStringLiteral("Lmane"), QStringLiteral("Петров"));
+        m_customers->post();
+        QCOMPARE(m_db->scalar("select count(*) from customer where Lmane = 'Петров'").toInt(), 1);
+    }
+
+    void escapeCancelsTheNewRow()
+    {
+        m_grid->setFocus();
+        QTest::keyClick(m_grid.get(), Qt::Key_Insert);
+        QTest::keyClick(m_grid.get(), Qt::Key_Escape);
+        QCOMPARE(m_customers->state(), Dataset::State::Browse);
+        QCOMPARE(model()->rowCount(), 5);
+    }
+
+    void ctrlDeleteAsksAndDeletesOnlyOnOk_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("customersLeft");
+        QTest::newRow("cancel keeps") << int(QMessageBox::Cancel) << 5;
+        QTest::newRow("ok deletes") << int(QMessageBox::Ok) << 4;
+    }
+
+    void ctrlDeleteAsksAndDeletesOnlyOnOk()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, customersLeft);
+        ModalAnswerer answerer{QMessageBox::StandardButton(answer)};
+        m_customers->moveTo(1);
+        m_grid->setFocus();
+        QTest::keyClick(m_grid.get(), Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(answerer.texts(), QStringList{QStringLiteral("Delete record?")});
+        QCOMPARE(answerer.lastTitle(), QStringLiteral("Confirm"));
+        QCOMPARE(m_db->scalar("select count(*) from customer").toInt(), customersLeft);
+        QCOMPARE(model()->rowCount(), customersLeft);
+        QCOMPARE(m_db->scalar("select count(*) from customer where Idcust = 2").toInt(), customersLeft - 4);
+    }
+
+    void readOnlyGridNeitherEditsNorInsertsNorDeletes()
+    {
+        ModalAnswerer answerer(QMessageBox::Ok);
+        m_grid->setReadOnly(true);
+        m_grid->setFocus();
+        m_grid->setCurrentIndex(model()->index(0, 0));
+        QTest::keyClick(m_grid.get(), Qt::Key_Insert);
+        QTest::keyClick(m_grid.get(), Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClicks(m_grid.get(), QStringLiteral("zz"));
+        QTest::keyClick(m_grid.get(), Qt::Key_F2);
+        QCOMPARE(m_customers->state(), Dataset::State::Browse);
+        QCOMPARE(answerer.count(), 0);
+        QCOMPARE(m_db->scalar("select count(*) from customer").toInt(), 5);
+        QVERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    }
+
+    void failedSaveKeepsTheGridOnTheUnsavedRow()
+    {
+        ModalAnswerer answerer(QMessageBox::Ok);
+        typeIntoCell(1, QStringLiteral("Name"), QStringLiteral("Пётр"));
+        // Another workstation deletes the row meanwhile.
+        m_db->connection()->exec({}, QStringLiteral("delete from customer where Idcust = 2"));
+        clickCell(3, 0);
+        QCOMPARE(answerer.count(), 1);
+        QVERIFY2(answerer.lastText().contains(QStringLiteral("changed or deleted")), qPrintable(answerer.lastText()));
+        QCOMPARE(m_customers->state(), Dataset::State::Edit);
+        QCOMPARE(m_customers->recNo(), 1);
+        QCOMPARE(m_grid->currentIndex().row(), 1);
+    }
+};
+
+KOLVATUR_TEST_MAIN(DBGridTest)
+#include "tst_dbgrid.moc"
