@@ -46,6 +46,7 @@ private slots:
     void cellsPastTheEndOfTheFileAreEmpty();
     void failuresStopTheLoadAndKeepWhatWasRead_data();
     void failuresStopTheLoadAndKeepWhatWasRead();
+    void aFolderNamedLikeAMapIsRefused();
     void shippedMapsLoadAndLeaveTheStartFree();
 
 private:
@@ -180,6 +181,19 @@ void MapReaderTest::failuresStopTheLoadAndKeepWhatWasRead()
     QCOMPARE(reported, wallsBefore);
     for (const Cell &cell : expected)
         QCOMPARE(int(board.cell(cell.x, cell.y)), cell.value);
+}
+
+void MapReaderTest::aFolderNamedLikeAMapIsRefused()
+{
+    QVERIFY(QDir(dir_->path()).mkdir("x.dat"));
+    SnakeBoard board;
+    QString caught;
+    try {
+        MapReader::read(dir_->filePath("x.dat"), board);
+    } catch (const MapLoadError &error) {
+        caught = error.message();
+    }
+    QCOMPARE(caught, QString("File access denied"));
 }
 
 void MapReaderTest::shippedMapsLoadAndLeaveTheStartFree()
