@@ -36,6 +36,20 @@ void ModalAnswerer::poll()
     answer(box);
 }
 
+// What Escape would press: the box's escape button, else its No or Cancel,
+// else its only button.
+QAbstractButton* ModalAnswerer::refusingButton(QMessageBox* box)
+{
+    if (box->escapeButton())
+        return box->escapeButton();
+    for (QAbstractButton* b : box->buttons()) {
+        const auto role = box->buttonRole(b);
+        if (role == QMessageBox::RejectRole || role == QMessageBox::NoRole)
+            return b;
+    }
+    return box->buttons().value(0);
+}
+
 void ModalAnswerer::answer(QMessageBox* box)
 {
     m_boxes << Box{box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
@@ -43,7 +57,7 @@ void ModalAnswerer::answer(QMessageBox* box)
     QAbstractButton* button = box->button(wanted);
     if (!button) {
         ++m_missed;
-        button = box->escapeButton() ? box->escapeButton() : box->buttons().value(0);
+        button = refusingButton(box);
     }
     if (button)
         button->click();

@@ -29,13 +29,14 @@ public:
     QStringList texts() const;
     QString lastText() const { return m_boxes.isEmpty() ? QString() : m_boxes.last().text; }
     QString lastTitle() const { return m_boxes.isEmpty() ? QString() : m_boxes.last().title; }
-    // Boxes that lacked the button we meant to press; they were closed with Escape's button.
+    // Boxes that lacked the button we meant to press; they were closed as Escape would close them.
     int missedAnswers() const { return m_missed; }
     void clear();
 
 private:
     void poll();
     void answer(QMessageBox* box);
+    static QAbstractButton* refusingButton(QMessageBox* box);
 
     QTimer m_timer;
     QMessageBox::StandardButton m_answer;
