@@ -29,6 +29,7 @@ ConnectionParams shopStoreParams(const Settings& settings)
 {
     ConnectionParams p;
     p.driver = driverOf(settings);
+    makeDialect(p.driver); // an unknown driver is named before anything else is asked
     p.workstation = settings.value(QLatin1String(Settings::Workstation));
     if (p.driver == QLatin1String("QSQLITE")) {
         p.database = required(settings, Settings::DatabaseFile);

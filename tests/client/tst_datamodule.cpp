@@ -1,0 +1,163 @@
+// The data module over the demo stores: its components, statement texts,
+// start-up set and links, as the windows rely on them.
+#include "DatabaseError.h"
+#include "ShopFixture.h"
+#include "Unit3.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QTest>
+
+class DataModuleTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ShopFixture> m_shop;
+    TDataModule3* m_dm = nullptr;
+
+    QVariant scalar(Connection* c, const QString& sql)
+    {
+        QSqlQuery q(c->database());
+        return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+    }
+
+private slots:
+    void init()
+    {
+        m_shop = std::make_unique<ShopFixture>();
+        m_dm = new TDataModule3(*m_shop->settings, qApp);
+    }
+    void cleanup()
+    {
+        delete m_dm;
+        m_shop.reset();
+    }
+
+    void everyComponentIsFoundByItsName()
+    {
+        QCOMPARE(qApp->findChild<QObject*>(QStringLiteral("DataModule3")), m_dm);
+        QStringList names{QStringLiteral("ADOConnection1"), QStringLiteral("Table1"), QStringLiteral("Query1"), QStringLiteral("Query2")};
+        for (int i = 1; i <= 9; ++i)
+            names << QStringLiteral("ADOQuery%1").arg(i) << QStringLiteral("DataSource%1").arg(i);
+        for (int i = 1; i <= 4; ++i)
+            names << QStringLiteral("ADOTable%1").arg(i);
+        for (const QString& name : names)
+            QVERIFY2(m_dm->findChild<QObject*>(name), qPrintable(name));
+    }
+
+    void startupSetIsOpenAndTheRestClosed()
+    {
+        for (Dataset* ds : {m_dm->ADOQuery1, m_dm->ADOQuery2, m_dm->ADOQuery6, m_dm->ADOQuery7, m_dm->ADOQuery8,
+                            m_dm->ADOTable1, m_dm->ADOTable2, m_dm->ADOTable3, m_dm->Table1})
+            QVERIFY2(ds->property("active").toBool(), qPrintable(ds->objectName()));
+        for (Dataset* ds : {m_dm->ADOQuery3, m_dm->ADOQuery4, m_dm->ADOQuery5, m_dm->ADOQuery9, m_dm->ADOTable4,
+                            m_dm->Query1, m_dm->Query2})
+            QVERIFY2(!ds->active(), qPrintable(ds->objectName()));
+    }
+
+    void slotLinesExistFromTheStart_data()
+    {
+        QTest::addColumn<QString>("dataset");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<QString>("slotText");
+        QTest::newRow("client where") << "ADOQuery1" << 3 << 2 << " ";
+        QTest::newRow("archive where") << "ADOQuery2" << 5 << 2 << "";
+        QTest::newRow("archive order") << "ADOQuery2" << 5 << 3 << "";
+        QTest::newRow("client values") << "ADOQuery3" << 4 << 1 << "";
+        QTest::newRow("total where") << "ADOQuery6" << 3 << 2 << " ";
+        QTest::newRow("car values") << "Query1" << 4 << 1 << "";
+    }
+    void slotLinesExistFromTheStart()
+    {
+        QFETCH(QString, dataset);
+        QFETCH(int, lines);
+        QFETCH(int, slot);
+        QFETCH(QString, slotText);
+        auto* ds = m_dm->findChild<Dataset*>(dataset);
+        const QStringList sql = ds->property("sql").toStringList();
+        QCOMPARE(sql.size(), lines);
+        QCOMPARE(sql[slot], slotText);
+    }
+
+    void dataSourcesShowTheirDatasets()
+    {
+        QCOMPARE(m_dm->DataSource1->dataSet(), m_dm->ADOQuery1);
+        QCOMPARE(m_dm->DataSource2->dataSet(), m_dm->Table1);
+        QCOMPARE(m_dm->DataSource5->dataSet(), m_dm->ADOTable2);
+        QCOMPARE(m_dm->DataSource9->dataSet(), m_dm->ADOQuery8);
+    }
+
+    void clientDetailsFollowTheCurrentClient()
+    {
+        // Demo client 1 has two cars and four archived lines; client 2 one car and two lines.
+        QCOMPARE(m_dm->ADOQuery1->value(QStringLiteral("Номер")).toInt(), 1);
+        QCOMPARE(m_dm->Table1->recordCount(), 2);
+        QCOMPARE(m_dm->ADOTable1->recordCount(), 4);
+        m_dm->ADOQuery1->next();
+        QCOMPARE(m_dm->Table1->recordCount(), 1);
+        QCOMPARE(m_dm->Table1->value(QStringLiteral("Model")).toString(), QStringLiteral("Toyota Camry"));
+        QCOMPARE(m_dm->ADOTable1->recordCount(), 2);
+    }
+
+    void emptyClientListEmptiesBothDetails()
+    {
+        m_dm->ADOQuery1->setParam(QStringLiteral("s"), QStringLiteral("Никто"));
+        m_dm->ADOQuery1->setSqlLine(2, QStringLiteral("where Lmane = :s"));
+        m_dm->ADOQuery1->open();
+        QCOMPARE(m_dm->ADOQuery1->recordCount(), 0);
+        QCOMPARE(m_dm->Table1->recordCount(), 0);
+        QCOMPARE(m_dm->ADOTable1->recordCount(), 0);
+    }
+
+    void newOrderLineTakesTheClientOfTheOrderTab()
+    {
+        m_dm->ADOTable3->moveTo(3); // client 4
+        m_dm->ADOTable2->insert();
+        m_dm->ADOTable2->setValue(QStringLiteral("Firm"), QStringLiteral("Lemförder"));
+        m_dm->ADOTable2->setValue(QStringLiteral("Kol"), 2);
+        m_dm->ADOTable2->setValue(QStringLiteral("cena"), 1500);
+        m_dm->ADOTable2->post();
+        QCOMPARE(scalar(m_dm->ADOConnection1, QStringLiteral("select idcust from ordernow where firm = 'Lemförder'")).toInt(), 4);
+        m_dm->ADOQuery7->close();
+        m_dm->ADOQuery7->open();
+        QCOMPARE(m_dm->ADOQuery7->value(0).toDouble(), 520.0 + 3000.0);
+    }
+
+    void carTableWidthsAreEnforcedByTheStore()
+    {
+        m_dm->Table1->setValue(QStringLiteral("KPP"), QStringLiteral("МКПП5"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, m_dm->Table1->post());
+        m_dm->Table1->cancel();
+        QCOMPARE(scalar(m_dm->kolvatur, QStringLiteral("select count(*) from kolvaturParadox where KPP = 'МКПП5'")).toInt(), 0);
+    }
+
+    void unreachableStoreFailsCreation_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("shop folder missing") << Settings::DatabaseFile << "/nonexistent/shop.sqlite" << "does not exist";
+        QTest::newRow("car folder missing") << Settings::CarStoreFolder << "/nonexistent/kolvatur" << "does not exist";
+        QTest::newRow("no shop file set") << Settings::DatabaseFile << "" << "has no value for Database/File";
+        QTest::newRow("unknown driver") << Settings::DatabaseDriver << "QDB2" << "Unknown database driver";
+    }
+    void unreachableStoreFailsCreation()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        delete m_dm;
+        m_dm = nullptr;
+        m_shop->settings->setValue(key, value);
+        try {
+            TDataModule3 dm(*m_shop->settings);
+            QFAIL("creation should fail");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.text().contains(message), qPrintable(e.text()));
+        }
+    }
+};
+
+QTEST_MAIN(DataModuleTest)
+#include "tst_datamodule.moc"
