@@ -2,10 +2,10 @@
 // Line edit with its label just above it. The label is a sibling in the same
 // parent that follows the edit's place, visibility and enabled state, so the
 // edit keeps the position a window gives it, as any other control.
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 
-class QLabel;
 
 class LabeledEdit : public QLineEdit {
     Q_OBJECT
