@@ -1,22 +1,10 @@
 #include "DBEdit.h"
 
-#include "DatabaseError.h"
 #include "Dataset.h"
 #include "FieldText.h"
 
-#include <QRegularExpressionValidator>
-
 namespace {
 constexpr int unlimited = 32767; // QLineEdit's own default
-
-QValidator* numberValidator(FieldType type, QObject* parent)
-{
-    if (type == FieldType::Text)
-        return nullptr;
-    const QString pattern = type == FieldType::Integer ? QStringLiteral("[-+]?\\d*")
-                                                       : QStringLiteral("[-+]?\\d*([.,]\\d*)?([eE][-+]?\\d*)?");
-    return new QRegularExpressionValidator(QRegularExpression(pattern), parent);
-}
 }
 
 DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent)
@@ -59,7 +47,6 @@ void DBEdit::showField()
 
 void DBEdit::applyFieldLimits(int field)
 {
-    delete validator();
     if (field < 0) {
         setReadOnly(true);
         setMaxLength(unlimited);
@@ -69,7 +56,11 @@ void DBEdit::applyFieldLimits(int field)
     const FieldDef& def = ds->field(field);
     setReadOnly(def.readOnly || !ds->canModify());
     setMaxLength(def.size > 0 ? def.size : unlimited);
-    setValidator(numberValidator(def.type, this));
+    if (!m_validatorType || *m_validatorType != def.type) {
+        delete validator();
+        setValidator(FieldText::validator(def.type, this));
+        m_validatorType = def.type;
+    }
 }
 
 void DBEdit::writeField(const QString& text)
@@ -83,14 +74,8 @@ void DBEdit::writeField(const QString& text)
         if (ds->state() == Dataset::State::Browse)
             ds->edit(); // starts a new record when there is no row to edit
         // A number half typed ("-", "1e") waits for the next key.
-        QVariant value;
-        try {
-            value = FieldText::parse(ds->field(field), text);
-        } catch (const DatabaseError&) {
-            m_writing = false;
-            return;
-        }
-        ds->setValue(field, value);
+        if (FieldText::isValid(ds->field(field), text))
+            ds->setValue(field, FieldText::parse(ds->field(field), text));
     } catch (...) {
         m_writing = false;
         showField();

@@ -5,6 +5,7 @@
 #include "DataLink.h"
 
 #include <QLineEdit>
+#include <optional>
 
 class DBEdit : public QLineEdit {
     Q_OBJECT
@@ -25,5 +26,6 @@ private:
 
     DataLink m_link;
     QString m_field;
+    std::optional<FieldType> m_validatorType;
     bool m_writing = false; // our own write must not repaint the text being typed
 };

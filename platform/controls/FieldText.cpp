@@ -3,6 +3,7 @@
 #include "DatabaseError.h"
 
 #include <QLocale>
+#include <QRegularExpressionValidator>
 
 namespace {
 [[noreturn]] void refuse(const FieldDef& field, const QString& text)
@@ -40,4 +41,23 @@ QVariant FieldText::parse(const FieldDef& field, const QString& text)
     if (trimmed.isEmpty())
         return {};
     return parseNumber(field, trimmed);
+}
+
+bool FieldText::isValid(const FieldDef& field, const QString& text)
+{
+    try {
+        parse(field, text);
+        return true;
+    } catch (const DatabaseError&) {
+        return false;
+    }
+}
+
+QValidator* FieldText::validator(FieldType type, QObject* parent)
+{
+    if (type == FieldType::Text)
+        return nullptr;
+    const QString pattern = type == FieldType::Integer ? QStringLiteral("[-+]?\\d*")
+                                                       : QStringLiteral("[-+]?\\d*([.,]\\d*)?([eE][-+]?\\d*)?");
+    return new QRegularExpressionValidator(QRegularExpression(pattern), parent);
 }

@@ -5,7 +5,13 @@
 
 #include <QVariant>
 
+class QObject;
+class QValidator;
+
 namespace FieldText {
 // Throws DatabaseError naming the field when the text is no valid value.
 QVariant parse(const FieldDef& field, const QString& text);
+bool isValid(const FieldDef& field, const QString& text);
+// Lets only characters of a number be typed into a numeric field.
+QValidator* validator(FieldType type, QObject* parent);
 }

@@ -52,7 +52,7 @@ private:
     }
 
     // Types into the cell the way a clerk does: a key opens the editor, Enter commits.
-    void typeIntoCell(int row, const QString& col, const QString& text)
+    void typeIntoCell(int row, const QString& col, const QString& text, bool pressEnter = true)
     {
         m_grid->setFocus();
         m_grid->setCurrentIndex(model()->index(row, column(col)));
@@ -61,6 +61,8 @@ private:
         QVERIFY(editor);
         editor->selectAll();
         typeText(editor, text);
+        if (!pressEnter)
+            return;
         QTest::keyClick(editor, Qt::Key_Return);
         // The delegate commits from the event loop, as it does for a clerk.
         QCoreApplication::processEvents();
@@ -190,18 +192,22 @@ private slots:
     void editedCellIsSavedWhenTheRowIsLeft_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("click on another row") << "click";
-        QTest::newRow("arrow down") << "down";
-        QTest::newRow("navigator post") << "post";
+        QTest::addColumn<bool>("pressEnter");
+        QTest::newRow("click on another row") << "click" << true;
+        QTest::newRow("arrow down") << "down" << true;
+        QTest::newRow("navigator post") << "post" << true;
+        QTest::newRow("click on another row while typing") << "click" << false;
+        QTest::newRow("navigator post while typing") << "post" << false;
     }
 
     void editedCellIsSavedWhenTheRowIsLeft()
     {
         QFETCH(QString, how);
+        QFETCH(bool, pressEnter);
         DBNavigator navigator;
         navigator.setDataSource(m_source.get());
         navigator.show();
-        typeIntoCell(1, QStringLiteral("Name"), QStringLiteral("Иван"));
+        typeIntoCell(1, QStringLiteral("Name"), QStringLiteral("Иван"), pressEnter);
         QCOMPARE(m_customers->state(), Dataset::State::Edit);
         QCOMPARE(indicatorAt(1), DataSourceModel::editMarker());
         QCOMPARE(m_db->scalar("select Name from customer where Idcust = 2").toString(), QStringLiteral("Name2"));
