@@ -1,68 +1,13 @@
 #include "DBGrid.h"
 
 #include "Dataset.h"
-#include "FieldText.h"
+#include "FieldEditDelegate.h"
 #include "MessageBoxes.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QStyledItemDelegate>
 
 namespace {
-// Cell editor: as long as the field holds, numbers only in numeric fields, and
-// every keystroke written to the field at once, so the row is in edit from the
-// first key and a post from anywhere (the navigator) saves what is typed.
-class FieldEditDelegate : public QStyledItemDelegate {
-public:
-    FieldEditDelegate(DataSourceModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
-    {
-        auto* editor = new QLineEdit(parent);
-        editor->setFrame(false);
-        const int field = m_model->fieldOf(index.column());
-        if (field < 0)
-            return editor;
-        const FieldDef& def = m_model->dataSet()->field(field);
-        if (def.size > 0)
-            editor->setMaxLength(def.size);
-        if (def.type != FieldType::Text)
-            editor->setValidator(FieldText::validator(def.type, editor));
-        connect(editor, &QLineEdit::textEdited, this,
-                [this, editor, cell = QPersistentModelIndex(index)] { writeThrough(editor, cell); });
-        return editor;
-    }
-
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        // Our own write-through comes back as a change of the row; showing the
-        // stored value would turn "2." into "2" and throw the cursor to the end.
-        if (!m_writing)
-            QStyledItemDelegate::setEditorData(editor, index);
-    }
-
-private:
-    void writeThrough(QLineEdit* editor, const QPersistentModelIndex& index) const
-    {
-        // A number half typed ("-", "1e") waits for the next key; Enter or
-        // leaving the cell still refuses it.
-        if (!index.isValid() || !FieldText::isValid(m_model->dataSet()->field(m_model->fieldOf(index.column())), editor->text()))
-            return;
-        m_writing = true;
-        try {
-            m_model->setData(index, editor->text(), Qt::EditRole);
-        } catch (...) {
-            m_writing = false;
-            throw;
-        }
-        m_writing = false;
-    }
-
-    DataSourceModel* m_model;
-    mutable bool m_writing = false;
-};
-
 constexpr int indicatorWidth = 14;
 }
 

@@ -259,6 +259,20 @@ private slots:
         QCOMPARE(m_db->scalar("select count(*) from customer where Lmane = 'Петров'").toInt(), 1);
     }
 
+    void escapeWhileTypingPutsTheCellBackAndASecondEscapeEndsTheEdit()
+    {
+        typeIntoCell(1, QStringLiteral("Name"), QStringLiteral("Zed"), false);
+        QCOMPARE(m_customers->value(QStringLiteral("Name")).toString(), QStringLiteral("Zed"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(m_customers->value(QStringLiteral("Name")).toString(), QStringLiteral("Name2"));
+        QCOMPARE(model()->data(model()->index(1, column(QStringLiteral("Name"))), Qt::DisplayRole).toString(),
+                 QStringLiteral("Name2"));
+        QCOMPARE(QApplication::focusWidget(), m_grid.get());
+        QTest::keyClick(m_grid.get(), Qt::Key_Escape);
+        QCOMPARE(m_customers->state(), Dataset::State::Browse);
+        QCOMPARE(m_db->scalar("select Name from customer where Idcust = 2").toString(), QStringLiteral("Name2"));
+    }
+
     void escapeCancelsTheNewRow()
     {
         m_grid->setFocus();
