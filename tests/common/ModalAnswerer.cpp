@@ -28,12 +28,15 @@ void ModalAnswerer::clear()
 
 void ModalAnswerer::poll()
 {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    // The box may still be visible for a moment after it was answered.
-    if (!box || !box->isVisible() || box == m_answering)
+    QWidget* modal = QApplication::activeModalWidget();
+    // A window may still be visible for a moment after it was answered.
+    if (!modal || !modal->isVisible() || modal == m_answering)
         return;
-    m_answering = box;
-    answer(box);
+    m_answering = modal;
+    if (auto* box = qobject_cast<QMessageBox*>(modal))
+        answer(box);
+    else if (m_dialogHandler)
+        m_dialogHandler(modal);
 }
 
 // What Escape would press: the box's escape button, else its No or Cancel,

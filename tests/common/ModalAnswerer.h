@@ -2,11 +2,13 @@
 // Answers the modal message boxes a test provokes: a timer polls for the
 // active modal widget, records each box's caption, text and icon, and presses
 // the chosen standard button (queued answers first, then the default answer).
+// Other modal windows (a password dialog) go to a handler the test sets.
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 
 class ModalAnswerer : public QObject {
     Q_OBJECT
@@ -32,6 +34,8 @@ public:
     // Boxes that lacked the button we meant to press; they were closed as Escape would close them.
     int missedAnswers() const { return m_missed; }
     void clear();
+    // Called once for each modal window that is not a message box; it must close it.
+    void setDialogHandler(std::function<void(QWidget*)> handler) { m_dialogHandler = std::move(handler); }
 
 private:
     void poll();
@@ -42,6 +46,7 @@ private:
     QMessageBox::StandardButton m_answer;
     QList<QMessageBox::StandardButton> m_queued;
     QList<Box> m_boxes;
-    QPointer<QMessageBox> m_answering;
+    std::function<void(QWidget*)> m_dialogHandler;
+    QPointer<QWidget> m_answering;
     int m_missed = 0;
 };

@@ -5,6 +5,7 @@
 #include "MessageBoxes.h"
 #include "ModalAnswerer.h"
 
+#include <QDialog>
 #include <QPushButton>
 #include <functional>
 
@@ -92,6 +93,21 @@ private slots:
         ModalAnswerer answerer(QMessageBox::Yes);
         QCOMPARE(MessageBoxes::confirmDelete(), false);
         QCOMPARE(answerer.missedAnswers(), 1);
+    }
+
+    void otherModalWindowsGoToTheTestsHandler()
+    {
+        ModalAnswerer answerer;
+        QStringList seen;
+        answerer.setDialogHandler([&seen](QWidget* w) {
+            seen << w->windowTitle();
+            static_cast<QDialog*>(w)->accept();
+        });
+        QDialog dialog;
+        dialog.setWindowTitle(QStringLiteral("Form8"));
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QCOMPARE(seen, QStringList{QStringLiteral("Form8")});
+        QCOMPARE(answerer.count(), 0);
     }
 
     void errorEscapingAHandlerIsShownAndTheProgramGoesOn_data()
