@@ -1,5 +1,7 @@
 #include "ColumnStore.h"
 
+#include <algorithm>
+
 void ColumnStore::reset(const std::vector<FieldType>& types)
 {
     m_columns.clear();
@@ -48,11 +50,17 @@ int ColumnStore::appendRow()
     return m_rows++;
 }
 
-void ColumnStore::setText(Column& c, int row, const QString& s)
+// A value no longer than the one it replaces is written in place, so edits
+// typed key by key do not grow the buffer.
+void ColumnStore::setUtf8(Column& c, int row, const char* text, int bytes)
 {
-    c.textOffset[row] = std::uint32_t(c.text.size());
-    c.textLength[row] = std::uint32_t(s.size());
-    c.text.append(s);
+    if (std::uint32_t(bytes) <= c.textLength[row]) {
+        std::copy(text, text + bytes, c.text.begin() + c.textOffset[row]);
+    } else {
+        c.textOffset[row] = std::uint32_t(c.text.size());
+        c.text.append(text, bytes);
+    }
+    c.textLength[row] = std::uint32_t(bytes);
 }
 
 void ColumnStore::set(int row, int col, const QVariant& value)
@@ -65,8 +73,39 @@ void ColumnStore::set(int row, int col, const QVariant& value)
     switch (c.type) {
     case FieldType::Integer: c.ints[row] = value.toLongLong(); break;
     case FieldType::Float: c.reals[row] = value.toDouble(); break;
-    case FieldType::Text: setText(c, row, value.toString()); break;
+    case FieldType::Text: {
+        const QByteArray utf8 = value.toString().toUtf8();
+        setUtf8(c, row, utf8.constData(), int(utf8.size()));
+        break;
     }
+    }
+}
+
+void ColumnStore::setInteger(int row, int col, qint64 value)
+{
+    Column& c = m_columns[col];
+    c.nulls[row] = false;
+    c.ints[row] = value;
+}
+
+void ColumnStore::setFloat(int row, int col, double value)
+{
+    Column& c = m_columns[col];
+    c.nulls[row] = false;
+    c.reals[row] = value;
+}
+
+void ColumnStore::setText(int row, int col, QStringView value)
+{
+    const QByteArray utf8 = value.toUtf8();
+    setUtf8(row, col, utf8.constData(), int(utf8.size()));
+}
+
+void ColumnStore::setUtf8(int row, int col, const char* text, int bytes)
+{
+    Column& c = m_columns[col];
+    c.nulls[row] = false;
+    setUtf8(c, row, text, bytes);
 }
 
 QVariant ColumnStore::get(int row, int col) const
@@ -77,7 +116,7 @@ QVariant ColumnStore::get(int row, int col) const
     switch (c.type) {
     case FieldType::Integer: return QVariant(c.ints[row]);
     case FieldType::Float: return QVariant(c.reals[row]);
-    case FieldType::Text: return QVariant(QString(c.text.constData() + c.textOffset[row], c.textLength[row]));
+    case FieldType::Text: return QVariant(QString::fromUtf8(c.text.data() + c.textOffset[row], c.textLength[row]));
     }
     return {};
 }
@@ -92,7 +131,7 @@ bool ColumnStore::integerKey(int row, int col, qint64* key) const
     case FieldType::Float: *key = qint64(c.reals[row]); return double(*key) == c.reals[row];
     case FieldType::Text: {
         bool ok = false;
-        *key = QStringView(c.text).mid(c.textOffset[row], c.textLength[row]).trimmed().toLongLong(&ok);
+        *key = QByteArray(c.text.data() + c.textOffset[row], c.textLength[row]).trimmed().toLongLong(&ok);
         return ok;
     }
     }
@@ -105,7 +144,7 @@ std::size_t ColumnStore::bytesUsed() const
     for (const auto& c : m_columns) {
         bytes += c.nulls.capacity() / 8 + c.ints.capacity() * sizeof(qint64) + c.reals.capacity() * sizeof(double)
             + (c.textOffset.capacity() + c.textLength.capacity()) * sizeof(std::uint32_t)
-            + std::size_t(c.text.capacity()) * sizeof(QChar);
+            + std::size_t(c.text.capacity());
     }
     return bytes;
 }

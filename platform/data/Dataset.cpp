@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "DataSource.h"
 #include "DatabaseError.h"
+#include "SnapshotLoader.h"
 #include "SqlText.h"
 #include "StoreSchema.h"
 
@@ -14,23 +15,6 @@
 #include <algorithm>
 
 namespace {
-FieldType fieldTypeOf(QMetaType type)
-{
-    switch (type.id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Bool:
-        return FieldType::Integer;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return FieldType::Float;
-    default:
-        return FieldType::Text;
-    }
-}
-
 bool toKey(const QVariant& v, qint64* key)
 {
     if (v.isNull())
@@ -169,26 +153,18 @@ void Dataset::readRows()
                                           : QStringLiteral("select * from ") + m_connection->dialect().quoteIdentifier(m_table);
     if (sql.isEmpty())
         fail(QStringLiteral("No SQL statement to open"));
-    QSqlQuery q(m_connection->database());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        fail(q.lastError().text());
+    std::vector<SnapshotLoader::Column> columns;
     try {
-        SqlText::bind(q, sql, m_params, m_connection->dialect());
+        columns = SnapshotLoader::load(*m_connection, sql, m_params, m_store);
     } catch (const DatabaseError& e) {
         fail(e.databaseMessage());
     }
-    if (!q.exec())
-        fail(q.lastError().text());
-
-    const QSqlRecord rec = q.record();
     m_fields.clear();
-    std::vector<FieldType> types;
     const QString table = updateTable();
-    for (int i = 0; i < rec.count(); ++i) {
+    for (const auto& column : columns) {
         FieldDef f;
-        f.name = rec.fieldName(i);
-        f.type = fieldTypeOf(rec.field(i).metaType());
+        f.name = column.name;
+        f.type = column.type;
         f.baseColumn = m_table.isEmpty() ? m_columnMap.value(f.name.toLower()) : f.name;
         const bool isKey = !m_keyFieldName.isEmpty() && f.name.compare(m_keyFieldName, Qt::CaseInsensitive) == 0;
         if (isKey) {
@@ -201,17 +177,7 @@ void Dataset::readRows()
         if (f.baseColumn.isEmpty())
             f.readOnly = true;
         m_fields.push_back(f);
-        types.push_back(f.type);
     }
-    m_store.reset(types);
-    const int columns = rec.count();
-    while (q.next()) {
-        const int row = m_store.appendRow();
-        for (int c = 0; c < columns; ++c)
-            m_store.set(row, c, q.value(c));
-    }
-    if (q.lastError().isValid())
-        fail(q.lastError().text());
     m_deleted.assign(std::size_t(m_store.rowCount()), false);
 }
 
@@ -557,7 +523,11 @@ void Dataset::postInsert()
     QSqlQuery q(m_connection->database());
     if (!q.prepare(sql))
         fail(q.lastError().text());
-    SqlText::bind(q, sql, params, dialect);
+    try {
+        SqlText::bind(q, sql, params, dialect);
+    } catch (const DatabaseError& e) {
+        fail(e.databaseMessage());
+    }
     if (!q.exec())
         fail(q.lastError().text());
     const int row = storeRow();

@@ -384,6 +384,25 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("select count(*) from orderNow where Firm = 'Sachs'")).toInt(), 1);
     }
 
+    void storeKeepsEachTextThroughShorterAndLongerRewrites()
+    {
+        ColumnStore store;
+        store.reset({FieldType::Text, FieldType::Text});
+        const int a = store.appendRow();
+        const int b = store.appendRow();
+        store.set(a, 0, QStringLiteral("Фильтр масляный"));
+        store.set(b, 0, QStringLiteral("Свеча"));
+        store.set(a, 0, QStringLiteral("Фильтр"));
+        QCOMPARE(store.get(a, 0).toString(), QStringLiteral("Фильтр"));
+        QCOMPARE(store.get(b, 0).toString(), QStringLiteral("Свеча"));
+        store.set(a, 0, QStringLiteral("Фильтр воздушный"));
+        QCOMPARE(store.get(a, 0).toString(), QStringLiteral("Фильтр воздушный"));
+        QCOMPARE(store.get(b, 0).toString(), QStringLiteral("Свеча"));
+        store.set(a, 0, QString());
+        QVERIFY(store.get(a, 0).isNull());
+        QVERIFY(store.get(a, 1).isNull());
+    }
+
     void navigationSetsBofAndEof()
     {
         auto ds = clients();

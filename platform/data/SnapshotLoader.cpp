@@ -1,0 +1,208 @@
+#include "SnapshotLoader.h"
+
+#include "Connection.h"
+#include "DatabaseError.h"
+#include "SqlText.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <sqlite3.h>
+
+namespace {
+[[noreturn]] void fail(const QString& message)
+{
+    throw DatabaseError(QString(), message);
+}
+
+FieldType fromMetaType(QMetaType type)
+{
+    switch (type.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        return FieldType::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FieldType::Float;
+    default:
+        return FieldType::Text;
+    }
+}
+
+// ---------------------------------------------------------------- any backend
+
+std::vector<SnapshotLoader::Column> loadWithQuery(const Connection& connection, const QString& sql,
+                                                  const QVariantMap& params, ColumnStore& store)
+{
+    QSqlQuery q(connection.database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        fail(q.lastError().text());
+    SqlText::bind(q, sql, params, connection.dialect());
+    if (!q.exec())
+        fail(q.lastError().text());
+    const QSqlRecord rec = q.record();
+    std::vector<SnapshotLoader::Column> columns;
+    std::vector<FieldType> types;
+    for (int i = 0; i < rec.count(); ++i) {
+        columns.push_back({rec.fieldName(i), fromMetaType(rec.field(i).metaType())});
+        types.push_back(columns.back().type);
+    }
+    store.reset(types);
+    while (q.next()) {
+        const int row = store.appendRow();
+        for (int c = 0; c < rec.count(); ++c)
+            store.set(row, c, q.value(c));
+    }
+    if (q.lastError().isValid())
+        fail(q.lastError().text());
+    return columns;
+}
+
+// ---------------------------------------------------------------- SQLite
+
+sqlite3* sqliteHandle(const Connection& connection)
+{
+    const QVariant handle = connection.database().driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3* const*>(handle.data());
+    return nullptr;
+}
+
+// The same typing as Qt's SQLite driver: the declared type, else the first row's value.
+FieldType sqliteType(sqlite3_stmt* stmt, int col, bool hasRow)
+{
+    const QByteArray decl = QByteArray(sqlite3_column_decltype(stmt, col)).toLower();
+    if (decl == "integer" || decl == "int" || decl == "boolean" || decl == "bool")
+        return FieldType::Integer;
+    if (decl == "double" || decl == "float" || decl == "real" || decl.startsWith("numeric"))
+        return FieldType::Float;
+    if (decl.isEmpty() && hasRow) {
+        switch (sqlite3_column_type(stmt, col)) {
+        case SQLITE_INTEGER: return FieldType::Integer;
+        case SQLITE_FLOAT: return FieldType::Float;
+        default: break;
+        }
+    }
+    return FieldType::Text;
+}
+
+class Statement {
+public:
+    Statement(sqlite3* db, const QString& sql) : m_db(db)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
+            fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void bind(const QString& name, const QVariant& value)
+    {
+        const int index = sqlite3_bind_parameter_index(m_stmt, (QLatin1Char(':') + name).toUtf8().constData());
+        if (index == 0)
+            return;
+        int rc = SQLITE_OK;
+        if (value.isNull()) {
+            rc = sqlite3_bind_null(m_stmt, index);
+        } else {
+            switch (value.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
+                break;
+            default: {
+                const QString text = value.toString();
+                rc = sqlite3_bind_text16(m_stmt, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    }
+
+    // True while a row is ready; throws on an error.
+    bool step()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        return false;
+    }
+
+    sqlite3_stmt* get() const { return m_stmt; }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+void readCell(sqlite3_stmt* stmt, int col, FieldType type, int row, ColumnStore& store)
+{
+    if (sqlite3_column_type(stmt, col) == SQLITE_NULL)
+        return; // a new row starts as nulls
+    switch (type) {
+    case FieldType::Integer: store.setInteger(row, col, sqlite3_column_int64(stmt, col)); break;
+    case FieldType::Float: store.setFloat(row, col, sqlite3_column_double(stmt, col)); break;
+    case FieldType::Text: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+        store.setUtf8(row, col, text, sqlite3_column_bytes(stmt, col));
+        break;
+    }
+    }
+}
+
+std::vector<SnapshotLoader::Column> loadWithSqlite(sqlite3* db, const Connection& connection, const QString& sql,
+                                                   const QVariantMap& params, ColumnStore& store)
+{
+    Statement stmt(db, sql);
+    for (const QString& name : SqlText::placeholders(sql)) {
+        auto it = params.constBegin();
+        while (it != params.constEnd() && it.key().compare(name, Qt::CaseInsensitive) != 0)
+            ++it;
+        if (it == params.constEnd())
+            fail(QStringLiteral("Parameter '%1' has no value").arg(name));
+        stmt.bind(name, connection.dialect().toParameter(it.value()));
+    }
+    const bool hasRow = stmt.step();
+    const int count = sqlite3_column_count(stmt.get());
+    std::vector<SnapshotLoader::Column> columns;
+    std::vector<FieldType> types;
+    for (int c = 0; c < count; ++c) {
+        const auto* name = static_cast<const char16_t*>(sqlite3_column_name16(stmt.get(), c));
+        columns.push_back({QString::fromUtf16(name), sqliteType(stmt.get(), c, hasRow)});
+        types.push_back(columns.back().type);
+    }
+    store.reset(types);
+    for (bool more = hasRow; more; more = stmt.step()) {
+        const int row = store.appendRow();
+        for (int c = 0; c < count; ++c)
+            readCell(stmt.get(), c, types[c], row, store);
+    }
+    return columns;
+}
+}
+
+std::vector<SnapshotLoader::Column> SnapshotLoader::load(const Connection& connection, const QString& sql,
+                                                         const QVariantMap& params, ColumnStore& store)
+{
+    if (sqlite3* db = sqliteHandle(connection))
+        return loadWithSqlite(db, connection, sql, params, store);
+    return loadWithQuery(connection, sql, params, store);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Reads every row of a statement into a ColumnStore and describes its fields.
+// SQLite files are read through SQLite's own API, straight into the compact
+// columns (several times faster than a QVariant per cell); every other
+// backend goes through QSqlQuery.
+#include "ColumnStore.h"
+#include "FieldDef.h"
+
+#include <QString>
+#include <QVariantMap>
+#include <vector>
+
+class Connection;
+
+namespace SnapshotLoader {
+struct Column {
+    QString name;
+    FieldType type;
+};
+// Runs sql with params and fills store; returns the result's columns.
+// Throws DatabaseError (without a source) with the database's message.
+std::vector<Column> load(const Connection& connection, const QString& sql, const QVariantMap& params, ColumnStore& store);
+}
