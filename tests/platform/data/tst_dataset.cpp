@@ -398,7 +398,7 @@ private slots:
         store.set(a, 0, QStringLiteral("Фильтр воздушный"));
         QCOMPARE(store.get(a, 0).toString(), QStringLiteral("Фильтр воздушный"));
         QCOMPARE(store.get(b, 0).toString(), QStringLiteral("Свеча"));
-        store.set(a, 0, QString());
+        store.set(a, 0, QVariant());
         QVERIFY(store.get(a, 0).isNull());
         QVERIFY(store.get(a, 1).isNull());
     }
