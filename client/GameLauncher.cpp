@@ -44,11 +44,11 @@ QString GameLauncher::programPath(const QString& command)
     return QDir::cleanPath(QDir(root).filePath(own.isEmpty() ? relativePath(command) : own));
 }
 
-bool GameLauncher::start(const QString& command)
+bool GameLauncher::start(const QString& command, qint64* pid)
 {
     const QString path = programPath(command);
     const QFileInfo file(path);
     if (!file.isFile() || !file.isExecutable())
         return false;
-    return QProcess::startDetached(path, {}, QString());
+    return QProcess::startDetached(path, {}, QString(), pid);
 }

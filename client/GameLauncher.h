@@ -8,7 +8,7 @@ namespace GameLauncher {
 // The program file a menu command (N1, N9, ...) starts, as configured now.
 QString programPath(const QString& command);
 // Starts it detached, in the current folder; false when it could not start.
-bool start(const QString& command);
+bool start(const QString& command, qint64* pid = nullptr);
 // The layout below the games root, as installed.
 QString relativePath(const QString& command);
 }

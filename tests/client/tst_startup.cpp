@@ -2,6 +2,7 @@
 // window's tabs, the ways out of the program and the games menu.
 #include "DBGrid.h"
 #include "KolvaturTestMain.h"
+#include "GameLauncher.h"
 #include "ModalAnswerer.h"
 #include "ShopFixture.h"
 #include "Startup.h"
@@ -17,6 +18,7 @@
 #include <QDateTimeEdit>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -232,6 +234,25 @@ private slots:
         };
         QTRY_COMPARE(written(), QByteArray("0")); // no arguments passed
         QCOMPARE(answerer.count(), 0);
+    }
+
+    void suiteGamesStartFromTheInstalledLayout_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Квадратики") << "N1";
+        QTest::newRow("Змейка") << "N9";
+    }
+    void suiteGamesStartFromTheInstalledLayout()
+    {
+        QFETCH(QString, command);
+        m_shop->settings->setValue(Settings::GamesRoot, QStringLiteral(KOLVATUR_GAMES_DIR));
+        m_shop->settings->sync();
+        qint64 pid = 0;
+        QVERIFY2(GameLauncher::start(command, &pid), qPrintable(GameLauncher::programPath(command)));
+        QVERIFY(pid > 0);
+        QTest::qWait(300);
+        QVERIFY2(QFile::exists(QStringLiteral("/proc/%1").arg(pid)), "the game ended at once");
+        QProcess::execute(QStringLiteral("kill"), {QString::number(pid)});
     }
 
     void missingGameFileIsNamedInOneMessage()
