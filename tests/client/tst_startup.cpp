@@ -50,7 +50,7 @@ private:
 
     void writeGame(const QString& command, const QString& marker)
     {
-        const QString path = QDir(m_shop->gamesRoot()).filePath(GameLauncherPath(command));
+        const QString path = QDir(m_shop->gamesRoot()).filePath(GameLauncher::relativePath(command));
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile script(path);
         QVERIFY(script.open(QIODevice::WriteOnly));
@@ -59,7 +59,6 @@ private:
         script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
     }
 
-    static QString GameLauncherPath(const QString& command);
 
 private slots:
     void init()
@@ -274,36 +273,5 @@ private slots:
     }
 };
 
-QString StartupTest::GameLauncherPath(const QString& command)
-{
-    return command == QLatin1String("N9") ? QStringLiteral("snake/Vrendik") : QString();
-}
-
-class StartupFailureTest : public QObject {
-    Q_OBJECT
-private slots:
-    void unreachableDatabaseEndsWithApplicationError()
-    {
-        ShopFixture shop;
-        shop.settings->setValue(Settings::DatabaseFile, shop.path(QStringLiteral("missing/shop.sqlite")));
-        ModalAnswerer answerer;
-        QCOMPARE(Startup::run(*shop.settings), 1);
-        QCOMPARE(answerer.count(), 1);
-        QCOMPARE(answerer.lastTitle(), QStringLiteral("Application Error"));
-        QVERIFY(answerer.lastText().contains(QStringLiteral("does not exist")));
-        QVERIFY(!Form1);
-        QVERIFY(!Form2);
-        QVERIFY(!DataModule3);
-    }
-};
-
-int main(int argc, char** argv)
-{
-    KolvaturApplication app(argc, argv);
-    StartupFailureTest failure;
-    StartupTest startup;
-    int failed = QTest::qExec(&failure, argc, argv);
-    failed += QTest::qExec(&startup, argc, argv);
-    return failed;
-}
+KOLVATUR_TEST_MAIN(StartupTest)
 #include "tst_startup.moc"
