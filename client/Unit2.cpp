@@ -155,28 +155,28 @@ void TForm2::buildClientsTab()
     DBNavigator1 = place<DBNavigator>(tab, "DBNavigator1", QRect(10, 56, 200, 28));
     DBNavigator1->setVisibleButtons(DBNavigator::First | DBNavigator::Prior | DBNavigator::Next | DBNavigator::Last
                                     | DBNavigator::Refresh);
-    DBGrid1 = place<DBGrid>(tab, "DBGrid1", QRect(10, 88, 500, 330));
-    DBGrid3 = place<DBGrid>(tab, "DBGrid3", QRect(520, 88, 520, 330));
+    DBGrid1 = place<DBGrid>(tab, "DBGrid1", QRect(10, 88, 530, 330));
+    DBGrid3 = place<DBGrid>(tab, "DBGrid3", QRect(550, 88, 490, 330));
     Label1 = label(tab, "Label1", QStringLiteral("Архив заказов данного клиента"), QPoint(10, 428));
     DBGrid4 = place<DBGrid>(tab, "DBGrid4", QRect(10, 448, 760, 280));
     for (DBGrid* grid : {DBGrid1, DBGrid3, DBGrid4})
         grid->setReadOnly(true);
 
-    GroupBox1 = place<QGroupBox>(tab, "GroupBox1", QRect(1052, 8, 220, 250), QStringLiteral("Поиск по таблице клиентов"));
+    GroupBox1 = place<QGroupBox>(tab, "GroupBox1", QRect(1052, 76, 220, 250), QStringLiteral("Поиск по таблице клиентов"));
     LabeledEdit1 = place<LabeledEdit>(GroupBox1, "LabeledEdit1", QRect(12, 44, 196, 24), QStringLiteral("Введите данные"));
     RadioGroup1 = place<QGroupBox>(GroupBox1, "RadioGroup1", QRect(12, 76, 196, 110), QStringLiteral("Критерии поиска"));
     RadioButton1 = radio(RadioGroup1, "RadioButton1", QStringLiteral("По имени"), QRect(10, 24, 170, 22));
     RadioButton2 = radio(RadioGroup1, "RadioButton2", QStringLiteral("По фамилии"), QRect(10, 50, 170, 22));
     RadioButton3 = radio(RadioGroup1, "RadioButton3", QStringLiteral("По телефону"), QRect(10, 76, 170, 22));
     BitBtn1 = picture(GroupBox1, "BitBtn1", QStringLiteral("Поиск"), QRect(12, 196, 196, 39));
-    BitBtn2 = picture(tab, "BitBtn2", QStringLiteral("Весь список"), QRect(1052, 266, 220, 39));
+    BitBtn2 = picture(tab, "BitBtn2", QStringLiteral("Весь список"), QRect(1052, 334, 220, 39));
 
-    LabeledEdit10 = place<LabeledEdit>(tab, "LabeledEdit10", QRect(1052, 336, 130, 24), QStringLiteral("Введите пароль"));
+    LabeledEdit10 = place<LabeledEdit>(tab, "LabeledEdit10", QRect(1052, 404, 130, 24), QStringLiteral("Введите пароль"));
     LabeledEdit10->setEchoMode(QLineEdit::Password);
-    BitBtn7 = picture(tab, "BitBtn7", QStringLiteral("OK"), QRect(1190, 328, 82, 39));
-    BitBtn8 = picture(tab, "BitBtn8", QStringLiteral("Добавить клиента"), QRect(1052, 384, 220, 39));
-    BitBtn9 = picture(tab, "BitBtn9", QStringLiteral("Добавить машину"), QRect(1052, 430, 220, 39));
-    BitBtn11 = picture(tab, "BitBtn11", QStringLiteral("Удаление"), QRect(1052, 476, 220, 39));
+    BitBtn7 = picture(tab, "BitBtn7", QStringLiteral("OK"), QRect(1190, 396, 82, 39));
+    BitBtn8 = picture(tab, "BitBtn8", QStringLiteral("Добавить клиента"), QRect(1052, 452, 220, 39));
+    BitBtn9 = picture(tab, "BitBtn9", QStringLiteral("Добавить машину"), QRect(1052, 498, 220, 39));
+    BitBtn11 = picture(tab, "BitBtn11", QStringLiteral("Удаление"), QRect(1052, 544, 220, 39));
     buildEditPanel();
     for (QWidget* hidden : std::initializer_list<QWidget*>{GroupBox4, BitBtn8, BitBtn9, BitBtn11})
         hidden->hide();
