@@ -46,6 +46,16 @@ private:
         return ds;
     }
 
+    // The archive lines of the client current in src, as the clients grid links them.
+    std::unique_ptr<Dataset> archiveOf(DataSource* src)
+    {
+        auto detail = table(QStringLiteral("orderAll"));
+        detail->setIndexFieldNames(QStringLiteral("idcust"));
+        detail->setMasterSource(src);
+        detail->setMasterFields(QStringLiteral("Номер"));
+        return detail;
+    }
+
     QStringList column(Dataset& ds, const QString& field)
     {
         QStringList out;
@@ -183,10 +193,7 @@ private slots:
         auto master = clients();
         DataSource src(QStringLiteral("DataSource1"));
         src.setDataSet(master.get());
-        auto detail = table(QStringLiteral("orderAll"));
-        detail->setIndexFieldNames(QStringLiteral("idcust"));
-        detail->setMasterSource(&src);
-        detail->setMasterFields(QStringLiteral("Номер"));
+        auto detail = archiveOf(&src);
         detail->open();
         QCOMPARE(detail->recordCount(), 3); // master closed: the link is idle
 
@@ -217,10 +224,7 @@ private slots:
         auto master = clients();
         DataSource src(QStringLiteral("DataSource1"));
         src.setDataSet(master.get());
-        auto detail = table(QStringLiteral("orderAll"));
-        detail->setIndexFieldNames(QStringLiteral("idcust"));
-        detail->setMasterSource(&src);
-        detail->setMasterFields(QStringLiteral("Номер"));
+        auto detail = archiveOf(&src);
         master->open();
         detail->open();
         detail->setValue(QStringLiteral("Firm"), QStringLiteral("Febi"));
@@ -263,10 +267,7 @@ private slots:
         b->setSqlLine(2, QStringLiteral("where Idcust = 2"));
         DataSource src(QStringLiteral("DataSource1"));
         src.setDataSet(a.get());
-        auto detail = table(QStringLiteral("orderAll"));
-        detail->setIndexFieldNames(QStringLiteral("idcust"));
-        detail->setMasterSource(&src);
-        detail->setMasterFields(QStringLiteral("Номер"));
+        auto detail = archiveOf(&src);
         a->open();
         b->open();
         detail->open();
