@@ -51,7 +51,10 @@ QStringList SqliteDialect::createTable(const TableSpec& table) const
         case ColumnSpec::Integer: columns << q + QStringLiteral(" INTEGER"); break;
         case ColumnSpec::Real: columns << q + QStringLiteral(" REAL"); break;
         case ColumnSpec::Text:
-            columns << QStringLiteral("%1 TEXT CHECK (length(%1) <= %2)").arg(q).arg(c.size);
+            // A named constraint makes the refusal say which field and how long.
+            columns << QStringLiteral("%1 TEXT CONSTRAINT %2 CHECK (length(%1) <= %3)")
+                           .arg(q, quoteIdentifier(QStringLiteral("%1: не более %2 символов").arg(c.name).arg(c.size)))
+                           .arg(c.size);
             break;
         case ColumnSpec::Timestamp:
             columns << q + QStringLiteral(" DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'))");

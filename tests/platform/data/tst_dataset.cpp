@@ -315,7 +315,7 @@ private slots:
             ds->post();
             QFAIL("post should fail");
         } catch (const DatabaseError& e) {
-            QVERIFY2(e.text().contains(QStringLiteral("CHECK"), Qt::CaseInsensitive), qPrintable(e.text()));
+            QVERIFY2(e.text().contains(QStringLiteral("Name: не более 15 символов")), qPrintable(e.text()));
         }
         QCOMPARE(ds->state(), Dataset::State::Edit);
         QCOMPARE(scalar(QStringLiteral("select Name from customer where Idcust = 1")).toString(), QStringLiteral("Иван"));
