@@ -18,7 +18,7 @@
 #include <QDateTimeEdit>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
+#include <csignal>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -251,7 +251,7 @@ private slots:
         QVERIFY(pid > 0);
         QTest::qWait(300);
         QVERIFY2(QFile::exists(QStringLiteral("/proc/%1").arg(pid)), "the game ended at once");
-        QProcess::execute(QStringLiteral("kill"), {QString::number(pid)});
+        ::kill(pid_t(pid), SIGTERM);
     }
 
     void missingGameFileIsNamedInOneMessage()
