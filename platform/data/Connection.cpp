@@ -75,13 +75,19 @@ void Connection::close()
         QSqlDatabase::database(m_name, false).close();
 }
 
-int Connection::exec(const QString& source, const QString& sql, const QVariantMap& params) const
+int Connection::exec(const QString& source, const QString& sql, const QVariantMap& params, QVariant* insertedKey) const
 {
     QSqlQuery q(database());
     if (!q.prepare(sql))
         throw DatabaseError(source, q.lastError().text());
-    SqlText::bind(q, sql, params, *m_dialect);
+    try {
+        SqlText::bind(q, sql, params, *m_dialect);
+    } catch (const DatabaseError& e) {
+        throw DatabaseError(source, e.databaseMessage());
+    }
     if (!q.exec())
         throw DatabaseError(source, q.lastError().text());
+    if (insertedKey)
+        *insertedKey = q.lastInsertId();
     return q.numRowsAffected();
 }

@@ -35,8 +35,11 @@ public:
     QSqlDatabase database() const;
     const SqlDialect& dialect() const { return *m_dialect; }
 
-    // Runs a statement that returns no rows; throws DatabaseError naming `source`.
-    int exec(const QString& source, const QString& sql, const QVariantMap& params = {}) const;
+    // Runs a statement that returns no rows and returns the rows it touched;
+    // throws DatabaseError naming `source`. `insertedKey` receives the key of
+    // a row the statement inserted.
+    int exec(const QString& source, const QString& sql, const QVariantMap& params = {},
+             QVariant* insertedKey = nullptr) const;
 
 private:
     QString m_name;

@@ -8,8 +8,6 @@
 #include "StoreSchema.h"
 
 #include <QLocale>
-#include <QSqlError>
-#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
@@ -101,21 +99,14 @@ void Dataset::clearSql()
 
 void Dataset::setParam(const QString& name, const QVariant& value)
 {
-    for (auto it = m_params.begin(); it != m_params.end(); ++it) {
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
-            it.value() = value;
-            return;
-        }
-    }
-    m_params.insert(name, value);
+    const auto it = SqlText::findParam(m_params, name);
+    m_params.insert(it == m_params.constEnd() ? name : it.key(), value);
 }
 
 QVariant Dataset::param(const QString& name) const
 {
-    for (auto it = m_params.constBegin(); it != m_params.constEnd(); ++it)
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-            return it.value();
-    return {};
+    const auto it = SqlText::findParam(m_params, name);
+    return it == m_params.constEnd() ? QVariant() : it.value();
 }
 
 void Dataset::clearParams()
@@ -244,17 +235,7 @@ int Dataset::execute()
     const QString sql = SqlText::join(m_sql);
     if (sql.isEmpty())
         fail(QStringLiteral("No SQL statement to execute"));
-    QSqlQuery q(m_connection->database());
-    if (!q.prepare(sql))
-        fail(q.lastError().text());
-    try {
-        SqlText::bind(q, sql, m_params, m_connection->dialect());
-    } catch (const DatabaseError& e) {
-        fail(e.databaseMessage());
-    }
-    if (!q.exec())
-        fail(q.lastError().text());
-    return q.numRowsAffected();
+    return m_connection->exec(objectName(), sql, m_params);
 }
 
 // ---------------------------------------------------------------- fields and values
@@ -488,13 +469,7 @@ void Dataset::postEdit()
         const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :k AND %4")
                                 .arg(dialect.quoteIdentifier(updateTable()), sets.join(QStringLiteral(", ")),
                                      dialect.quoteIdentifier(keyColumn()), checks.join(QStringLiteral(" AND ")));
-        int touched = 0;
-        try {
-            touched = m_connection->exec(objectName(), sql, params);
-        } catch (const DatabaseError& e) {
-            fail(e.databaseMessage());
-        }
-        if (touched == 0)
+        if (m_connection->exec(objectName(), sql, params) == 0)
             fail(QStringLiteral("The row was changed or deleted by another user; refresh and try again"));
     }
     setState(State::Browse);
@@ -520,24 +495,16 @@ void Dataset::postInsert()
     const QString sql = columns.isEmpty()
         ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
-    QSqlQuery q(m_connection->database());
-    if (!q.prepare(sql))
-        fail(q.lastError().text());
-    try {
-        SqlText::bind(q, sql, params, dialect);
-    } catch (const DatabaseError& e) {
-        fail(e.databaseMessage());
-    }
-    if (!q.exec())
-        fail(q.lastError().text());
+    QVariant key;
+    m_connection->exec(objectName(), sql, params, &key);
     const int row = storeRow();
-    m_store.set(row, keyField(), q.lastInsertId());
+    m_store.set(row, keyField(), key);
     if (!m_table.isEmpty())
         rereadRow(row);
-    qint64 key = 0;
+    qint64 linkKey = 0;
     const int link = linkField();
-    if (link >= 0 && m_store.integerKey(row, link, &key))
-        m_index[key].push_back(row);
+    if (link >= 0 && m_store.integerKey(row, link, &linkKey))
+        m_index[linkKey].push_back(row);
     setState(State::Browse);
     emit rowChanged(m_current);
     emit posted();
@@ -588,11 +555,7 @@ void Dataset::deleteRecord()
     const SqlDialect& dialect = m_connection->dialect();
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = :k")
                             .arg(dialect.quoteIdentifier(updateTable()), dialect.quoteIdentifier(keyColumn()));
-    try {
-        m_connection->exec(objectName(), sql, {{QStringLiteral("k"), m_store.get(row, keyField())}});
-    } catch (const DatabaseError& e) {
-        fail(e.databaseMessage());
-    }
+    m_connection->exec(objectName(), sql, {{QStringLiteral("k"), m_store.get(row, keyField())}});
     m_deleted[row] = true;
     qint64 key = 0;
     const int link = linkField();

@@ -172,14 +172,8 @@ std::vector<SnapshotLoader::Column> loadWithSqlite(sqlite3* db, const Connection
                                                    const QVariantMap& params, ColumnStore& store)
 {
     Statement stmt(db, sql);
-    for (const QString& name : SqlText::placeholders(sql)) {
-        auto it = params.constBegin();
-        while (it != params.constEnd() && it.key().compare(name, Qt::CaseInsensitive) != 0)
-            ++it;
-        if (it == params.constEnd())
-            fail(QStringLiteral("Parameter '%1' has no value").arg(name));
-        stmt.bind(name, connection.dialect().toParameter(it.value()));
-    }
+    for (const QString& name : SqlText::placeholders(sql))
+        stmt.bind(name, SqlText::paramValue(params, name, connection.dialect()));
     const bool hasRow = stmt.step();
     const int count = sqlite3_column_count(stmt.get());
     std::vector<SnapshotLoader::Column> columns;

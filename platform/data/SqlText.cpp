@@ -39,15 +39,24 @@ QStringList SqlText::placeholders(const QString& sql)
     return names;
 }
 
+QVariantMap::const_iterator SqlText::findParam(const QVariantMap& params, const QString& name)
+{
+    auto it = params.constBegin();
+    while (it != params.constEnd() && it.key().compare(name, Qt::CaseInsensitive) != 0)
+        ++it;
+    return it;
+}
+
+QVariant SqlText::paramValue(const QVariantMap& params, const QString& name, const SqlDialect& dialect)
+{
+    const auto it = findParam(params, name);
+    if (it == params.constEnd())
+        throw DatabaseError(QString(), QStringLiteral("Parameter '%1' has no value").arg(name));
+    return dialect.toParameter(it.value());
+}
+
 void SqlText::bind(QSqlQuery& query, const QString& sql, const QVariantMap& params, const SqlDialect& dialect)
 {
-    for (const QString& name : placeholders(sql)) {
-        auto it = params.constBegin();
-        for (; it != params.constEnd(); ++it)
-            if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-                break;
-        if (it == params.constEnd())
-            throw DatabaseError(QString(), QStringLiteral("Parameter '%1' has no value").arg(name));
-        query.bindValue(QLatin1Char(':') + name, dialect.toParameter(it.value()));
-    }
+    for (const QString& name : placeholders(sql))
+        query.bindValue(QLatin1Char(':') + name, paramValue(params, name, dialect));
 }
