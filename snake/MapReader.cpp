@@ -87,6 +87,10 @@ bool parseInteger(const QByteArray &token, qint32 &value)
     return true;
 }
 
+// Far above any real map (400 short lines), low enough that a wrong file picked
+// from the maps folder is refused before the game spends seconds reading it.
+constexpr qint64 MaxMapBytes = 64 * 1024;
+
 } // namespace
 
 void MapReader::read(const QString &fileName, SnakeBoard &board, const WallFound &wallFound)
@@ -98,6 +102,8 @@ void MapReader::read(const QString &fileName, SnakeBoard &board, const WallFound
     QFile file(fileName);
     if (!info.isFile() || !file.open(QIODevice::ReadOnly))
         throw MapLoadError(QStringLiteral("File access denied"));
+    if (file.size() > MaxMapBytes)
+        throw MapLoadError(QStringLiteral("Файл карты слишком велик (больше 64 КБ)"));
 
     TokenCursor cursor(file);
     for (int y = 0; y < SnakeBoard::Rows; ++y) {

@@ -30,6 +30,7 @@ public:
     using WallFound = std::function<void(int x, int y)>;
 
     // Fills every cell of board from fileName. Throws MapLoadError ("File not found",
-    // "Invalid numeric input", ...) and leaves the cells read so far in board.
+    // "Invalid numeric input", a file over 64 KiB, ...) and leaves the cells read so
+    // far in board.
     static void read(const QString &fileName, SnakeBoard &board, const WallFound &wallFound = {});
 };

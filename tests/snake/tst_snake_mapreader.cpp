@@ -102,6 +102,9 @@ void MapReaderTest::readsCellsRowByRow_data()
     QTest::newRow("Windows line ends")
         << QByteArray("1\r\n\r\n6\r\n1\r\n") << QList<Cell>{{0, 0, 1}, {1, 0, 6}, {2, 0, 1}, {3, 0, 0}}
         << QList<QPoint>{{0, 0}, {2, 0}};
+    QTest::newRow("a file of exactly 64 KiB is read")
+        << QByteArray("1").leftJustified(64 * 1024 - 1, ' ') + '\n' << QList<Cell>{{0, 0, 1}, {1, 0, 0}}
+        << QList<QPoint>{{0, 0}};
     QTest::newRow("nothing after the 400th value is read")
         << lines(400, "0") + "not a number\n" << QList<Cell>{{19, 19, 0}} << QList<QPoint>{};
 }
@@ -156,6 +159,9 @@ void MapReaderTest::failuresStopTheLoadAndKeepWhatWasRead_data()
     QTest::newRow("a bad line after blank lines deep in the file")
         << lines(25, "0") + "\n\nx\n" << "Invalid numeric input" << QList<QPoint>{}
         << QList<Cell>{{4, 1, 0}, {5, 1, 7}};
+    QTest::newRow("one byte over 64 KiB: refused before the first line")
+        << QByteArray("1\n").leftJustified(64 * 1024 + 1, ' ') << "Файл карты слишком велик (больше 64 КБ)"
+        << QList<QPoint>{} << QList<Cell>{{0, 0, 7}, {1, 0, 7}};
     QTest::newRow("missing file") << QByteArray() << "File not found" << QList<QPoint>{}
                                   << QList<Cell>{{0, 0, 7}};
 }

@@ -483,6 +483,9 @@ void SnakeWindowTest::aMapThatCannotBeReadStopsTheGame_data()
     QTest::newRow("file gone after listing") << QByteArray() << "File not found." << QList<QPoint>{};
     QTest::newRow("a word instead of a number")
         << QByteArray("1\n0\n1\nwall\n1\n") << "Invalid numeric input." << QList<QPoint>{{0, 0}, {2, 0}};
+    QTest::newRow("a file over 64 KiB: no wall drawn")
+        << QByteArray("1\n").leftJustified(64 * 1024 + 1, ' ')
+        << "Файл карты слишком велик (больше 64 КБ)." << QList<QPoint>{};
 }
 
 void SnakeWindowTest::aMapThatCannotBeReadStopsTheGame()
