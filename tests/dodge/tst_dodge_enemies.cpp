@@ -2,7 +2,7 @@
 // bounce off the field's limits, and when an enemy touches the player.
 
 #include "GameFixture.h"
-#include "MessageBoxAnswerer.h"
+#include "ModalAnswerer.h"
 
 #include <QTest>
 
@@ -180,12 +180,12 @@ void TestDodgeEnemies::firstGameOpensWithTheFixedMoves()
     QFETCH(QPoint, position);
 
     auto form = startStoppedGame();
-    MessageBoxAnswerer noBoxes({});
+    ModalAnswerer noBoxes;
     for (int tick = 1; tick <= ticks; ++tick)
         form->Timer1Timer();
 
     QCOMPARE(enemy(number)->pos(), position);
-    QVERIFY(noBoxes.seen.isEmpty());
+    QCOMPARE(noBoxes.count(), 0);
 }
 
 // Enemy2 is 50 wide and 90 high, so a mix-up of width and height shows.

@@ -2,7 +2,7 @@
 // a contact ends the game and the player's answer starts a new one or not.
 
 #include "GameFixture.h"
-#include "MessageBoxAnswerer.h"
+#include "ModalAnswerer.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -134,12 +134,14 @@ void TestDodgeGame::onlyAContactEndsTheGame()
 
     auto form = startStoppedGame();
     setUpContact(number, contact);
-    MessageBoxAnswerer answerer({QMessageBox::Ok, QMessageBox::Cancel});
+    ModalAnswerer answerer(QMessageBox::Cancel);
+    answerer.queueAnswer(QMessageBox::Ok);
+    answerer.queueAnswer(QMessageBox::Cancel);
 
     form->Timer1Timer();
 
     QCOMPARE(enemy(number)->pos(), contact);
-    QCOMPARE(answerer.seen.size(), over ? 2 : 0);
+    QCOMPARE(answerer.count(), over ? 2 : 0);
 }
 
 void TestDodgeGame::cancelLeavesTheLostGameStanding()
@@ -148,20 +150,22 @@ void TestDodgeGame::cancelLeavesTheLostGameStanding()
     form->Timer1->start();
     Ticks = 41;
     setUpContact(1, QPoint(290, 240));
-    MessageBoxAnswerer answerer({QMessageBox::Ok, QMessageBox::Cancel});
+    ModalAnswerer answerer(QMessageBox::Cancel);
+    answerer.queueAnswer(QMessageBox::Ok);
+    answerer.queueAnswer(QMessageBox::Cancel);
 
     form->Timer1Timer();
     const QPoint player = Player->pos();
     const Piece pieces[] = {pieceOf(Enemy1), pieceOf(Enemy2), pieceOf(Enemy3)};
 
-    QCOMPARE(answerer.seen.size(), 2);
-    QCOMPARE(answerer.seen[0].title, QGuiApplication::applicationDisplayName());
-    QCOMPARE(answerer.seen[0].text, QStringLiteral("Score : 42"));
-    QCOMPARE(answerer.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(answerer.seen[1].title, QStringLiteral("Dodge"));
-    QCOMPARE(answerer.seen[1].text, QStringLiteral("Voulez vous recommencer ?"));
-    QCOMPARE(answerer.seen[1].buttons, QMessageBox::Ok | QMessageBox::Cancel);
-    QCOMPARE(answerer.seen[1].icon, QMessageBox::NoIcon);
+    QCOMPARE(answerer.count(), 2);
+    QCOMPARE(answerer.boxes()[0].title, QGuiApplication::applicationDisplayName());
+    QCOMPARE(answerer.boxes()[0].text, QStringLiteral("Score : 42"));
+    QCOMPARE(answerer.boxes()[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(answerer.boxes()[1].title, QStringLiteral("Dodge"));
+    QCOMPARE(answerer.boxes()[1].text, QStringLiteral("Voulez vous recommencer ?"));
+    QCOMPARE(answerer.boxes()[1].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(answerer.boxes()[1].icon, QMessageBox::NoIcon);
 
     QVERIFY(!form->Timer1->isActive());
     QTest::qWait(30); // time for ticks that must not come
@@ -185,12 +189,14 @@ void TestDodgeGame::okStartsANewGameKeepingEnemy1sDirections()
     setUpContact(1, QPoint(290, 240));
     Enemy2->HorizontalSpeed = 3;
     Enemy3->VerticalSpeed = 1;
-    MessageBoxAnswerer answerer({QMessageBox::Ok, QMessageBox::Ok});
+    ModalAnswerer answerer(QMessageBox::Cancel);
+    answerer.queueAnswer(QMessageBox::Ok);
+    answerer.queueAnswer(QMessageBox::Ok);
 
     form->Timer1Timer();
 
-    QCOMPARE(answerer.seen.size(), 2);
-    QCOMPARE(answerer.seen[0].text, QStringLiteral("Score : 1800"));
+    QCOMPARE(answerer.count(), 2);
+    QCOMPARE(answerer.boxes()[0].text, QStringLiteral("Score : 1800"));
     QVERIFY(form->Timer1->isActive());
     form->Timer1->stop();
     checkFreshGame(*form, 1, 1);
@@ -200,7 +206,7 @@ void TestDodgeGame::okStartsANewGameKeepingEnemy1sDirections()
     form->Timer1Timer();
     QCOMPARE(form->windowTitle(), QStringLiteral("Score : 1"));
     QCOMPARE(Enemy1->pos(), QPoint(12, 12));
-    QCOMPARE(answerer.seen.size(), 2);
+    QCOMPARE(answerer.count(), 2);
 }
 
 QTEST_MAIN(TestDodgeGame)

@@ -201,7 +201,7 @@ void SnakeWindowTest::withoutMapsARandomMapOrALostGameLeavesTheGameStopped()
     form.NewGame(elsewhere);
     QVERIFY(form.Timer1->isActive());
     form.Timer1Timer();
-    QCOMPARE(answerer.texts, QStringList{Lost});
+    QCOMPARE(answerer.texts(), QStringList{Lost});
     QVERIFY(!form.Timer1->isActive());
 }
 
@@ -220,7 +220,7 @@ void SnakeWindowTest::choosingAMapStartsAGameFromTheListedFolder()
 
     QVERIFY(chooseMap("start.dat"));
 
-    QVERIFY(answerer.texts.isEmpty());
+    QVERIFY(answerer.texts().isEmpty());
     QCOMPARE(positions(form), (QList<QPoint>{{150, 150}, {165, 150}, {180, 150}}));
     for (const TSegment *segment : form.Segments)
         QCOMPARE(int(segment->Direction), 1);
@@ -335,7 +335,7 @@ void SnakeWindowTest::headMayEnterTheCellTheTailLeaves()
         form.Timer1Timer();
     }
 
-    QCOMPARE(answerer.texts, lost ? QStringList{Lost} : QStringList{});
+    QCOMPARE(answerer.texts(), lost ? QStringList{Lost} : QStringList{});
     if (!lost) {
         QCOMPARE(form.Segments.first()->pos(), QPoint(165, 150));
         QCOMPARE(form.Segments.size(), 4);
@@ -369,14 +369,14 @@ void SnakeWindowTest::whatLiesAheadDecidesTheFirstTick()
     form.Timer1Timer();
 
     if (lost) {
-        QCOMPARE(answerer.texts, QStringList{Lost});
+        QCOMPARE(answerer.texts(), QStringList{Lost});
         // The next game, on the only map there is, is running from its start.
         QCOMPARE(positions(form), (QList<QPoint>{{150, 150}, {165, 150}, {180, 150}}));
         QCOMPARE(segmentControls(form), 3);
         QCOMPARE(form.StatusBar1->panelText(1), QString("Скорость: 0.1"));
         QVERIFY(form.Timer1->isActive());
     } else {
-        QCOMPARE(answerer.texts, QStringList{});
+        QCOMPARE(answerer.texts(), QStringList{});
         QCOMPARE(form.Segments.first()->pos(), QPoint(135, 150));
         QCOMPARE(form.Segments.size(), 3);
     }
@@ -395,11 +395,11 @@ void SnakeWindowTest::leavingTheBoardLosesTheGame()
         form.Timer1Timer();
     }
     QCOMPARE(form.Segments.first()->pos(), QPoint(0, 150));
-    QVERIFY(answerer.texts.isEmpty());
+    QVERIFY(answerer.texts().isEmpty());
 
     form.Board.clearFood();
     form.Timer1Timer();
-    QCOMPARE(answerer.texts, QStringList{Lost});
+    QCOMPARE(answerer.texts(), QStringList{Lost});
     QCOMPARE(form.Segments.first()->pos(), QPoint(150, 150));
 }
 
@@ -509,8 +509,8 @@ void SnakeWindowTest::aMapThatCannotBeReadStopsTheGame()
 
     QVERIFY(chooseMap("bad.dat"));
 
-    QCOMPARE(answerer.texts, QStringList{message});
-    QCOMPARE(answerer.icons, QList<QMessageBox::Icon>{QMessageBox::Critical});
+    QCOMPARE(answerer.texts(), QStringList{message});
+    QCOMPARE(answerer.boxes().first().icon, QMessageBox::Critical);
     QVERIFY(!form.Timer1->isActive());
     QVERIFY(form.Segments.isEmpty());
     QCOMPARE(segmentControls(form), 0);
@@ -575,8 +575,8 @@ void SnakeWindowTest::aboutBoxNamesAuthorAndVersion()
 
     form.N7->trigger();
 
-    QCOMPARE(answerer.texts.size(), 1);
-    const QStringList lines = answerer.texts.first().split('\n');
+    QCOMPARE(answerer.texts().size(), 1);
+    const QStringList lines = answerer.texts().first().split('\n');
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines[0].startsWith("Автор программы:  ") && lines[0].size() > 18);
     QCOMPARE(lines[1], QString("Версия программы: 1.0"));
