@@ -2,18 +2,26 @@
 
 #include "DatabaseError.h"
 
-QString SqlText::join(const QStringList& lines)
+#include <vector>
+
+namespace {
+// Where one placeholder sits in the text: its colon and the length of its name.
+struct Span {
+    qsizetype colon;
+    qsizetype nameLength;
+};
+
+bool isNameChar(QChar c)
 {
-    QStringList parts;
-    for (const QString& line : lines)
-        if (!line.trimmed().isEmpty())
-            parts << line;
-    return parts.join(QLatin1Char('\n'));
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
-QStringList SqlText::placeholders(const QString& sql)
+// The placeholders as the backends see them: a colon and a name, but not
+// inside '...', "..." or [...] (doubled quotes just close and reopen), and
+// not the second colon of a :: cast.
+std::vector<Span> scan(const QString& sql)
 {
-    QStringList names;
+    std::vector<Span> spans;
     QChar quote;
     for (qsizetype i = 0; i < sql.size(); ++i) {
         const QChar c = sql[i];
@@ -26,17 +34,55 @@ QStringList SqlText::placeholders(const QString& sql)
             quote = c == QLatin1Char('[') ? QLatin1Char(']') : c;
             continue;
         }
-        const bool castBefore = i > 0 && sql[i - 1] == QLatin1Char(':');
-        if (c != QLatin1Char(':') || castBefore || i + 1 >= sql.size())
+        if (c != QLatin1Char(':'))
             continue;
-        qsizetype j = i + 1;
-        while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_')))
-            ++j;
-        if (j > i + 1 && sql[i + 1] != QLatin1Char(':'))
-            names << sql.mid(i + 1, j - i - 1);
-        i = j - 1;
+        if (i + 1 < sql.size() && sql[i + 1] == QLatin1Char(':')) {
+            ++i; // a cast: the type name that follows is no placeholder
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < sql.size() && isNameChar(sql[end]))
+            ++end;
+        if (end > i + 1)
+            spans.push_back({i, end - i - 1});
+        i = end - 1;
+    }
+    return spans;
+}
+}
+
+QString SqlText::join(const QStringList& lines)
+{
+    QStringList parts;
+    for (const QString& line : lines)
+        if (!line.trimmed().isEmpty())
+            parts << line;
+    return parts.join(QLatin1Char('\n'));
+}
+
+QStringList SqlText::placeholders(const QString& sql)
+{
+    QStringList names;
+    for (const Span& s : scan(sql)) {
+        const QString name = sql.mid(s.colon + 1, s.nameLength);
+        if (!names.contains(name))
+            names << name;
     }
     return names;
+}
+
+SqlText::Positional SqlText::positional(const QString& sql)
+{
+    Positional out;
+    qsizetype copied = 0;
+    for (const Span& s : scan(sql)) {
+        out.sql += QStringView(sql).mid(copied, s.colon - copied);
+        out.sql += QLatin1Char('?');
+        out.names << sql.mid(s.colon + 1, s.nameLength);
+        copied = s.colon + 1 + s.nameLength;
+    }
+    out.sql += QStringView(sql).mid(copied);
+    return out;
 }
 
 QVariantMap::const_iterator SqlText::findParam(const QVariantMap& params, const QString& name)
