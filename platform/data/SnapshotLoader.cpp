@@ -36,16 +36,26 @@ FieldType fromMetaType(QMetaType type)
 
 // ---------------------------------------------------------------- any backend
 
+// The database's own words; Qt's text adds its driver's ("Unable to execute
+// statement"), which the native reader never says.
+QString errorText(const QSqlError& error)
+{
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
 std::vector<SnapshotLoader::Column> loadWithQuery(const Connection& connection, const QString& sql,
                                                   const QVariantMap& params, ColumnStore& store)
 {
     QSqlQuery q(connection.database());
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        fail(q.lastError().text());
-    SqlText::bind(q, sql, params, connection.dialect());
+    // Bound by position: Qt's named binding misses Cyrillic placeholder names.
+    const SqlText::Positional text = SqlText::positional(sql);
+    if (!q.prepare(text.sql))
+        fail(errorText(q.lastError()));
+    for (const QString& name : text.names)
+        q.addBindValue(SqlText::paramValue(params, name, connection.dialect()));
     if (!q.exec())
-        fail(q.lastError().text());
+        fail(errorText(q.lastError()));
     const QSqlRecord rec = q.record();
     std::vector<SnapshotLoader::Column> columns;
     std::vector<FieldType> types;
@@ -60,7 +70,7 @@ std::vector<SnapshotLoader::Column> loadWithQuery(const Connection& connection, 
             store.set(row, c, q.value(c));
     }
     if (q.lastError().isValid())
-        fail(q.lastError().text());
+        fail(errorText(q.lastError()));
     return columns;
 }
 
@@ -194,9 +204,13 @@ std::vector<SnapshotLoader::Column> loadWithSqlite(sqlite3* db, const Connection
 }
 
 std::vector<SnapshotLoader::Column> SnapshotLoader::load(const Connection& connection, const QString& sql,
-                                                         const QVariantMap& params, ColumnStore& store)
+                                                         const QVariantMap& params, ColumnStore& store, Reader reader)
 {
+    if (reader == Reader::Generic)
+        return loadWithQuery(connection, sql, params, store);
     if (sqlite3* db = sqliteHandle(connection))
         return loadWithSqlite(db, connection, sql, params, store);
+    if (reader == Reader::Native)
+        fail(QStringLiteral("The native reader needs an open SQLite connection"));
     return loadWithQuery(connection, sql, params, store);
 }

@@ -17,7 +17,12 @@ struct Column {
     QString name;
     FieldType type;
 };
+// Native: SQLite's own API, only on an open SQLite connection. Generic:
+// QSqlQuery, any backend. Automatic: Native on SQLite, Generic elsewhere.
+// Both type the columns by the same rules, so either fills the same store.
+enum class Reader { Automatic, Native, Generic };
 // Runs sql with params and fills store; returns the result's columns.
 // Throws DatabaseError (without a source) with the database's message.
-std::vector<Column> load(const Connection& connection, const QString& sql, const QVariantMap& params, ColumnStore& store);
+std::vector<Column> load(const Connection& connection, const QString& sql, const QVariantMap& params, ColumnStore& store,
+                         Reader reader = Reader::Automatic);
 }
