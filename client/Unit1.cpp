@@ -89,6 +89,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint)
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     Timer1->start();
+
+    // Window managers with focus-stealing prevention may never activate the
+    // splash; it must still lead to the main window.
+    m_activationFallback = new QTimer(this);
+    m_activationFallback->setSingleShot(true);
+    m_activationFallback->setInterval(ActivationFallbackMs);
+    connect(m_activationFallback, &QTimer::timeout, this, &TForm1::FormActivate);
 }
 
 bool TForm1::event(QEvent* event)
@@ -101,8 +108,16 @@ bool TForm1::event(QEvent* event)
 void TForm1::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Armed before asking for focus: the activation may arrive at once and cancel it.
+    m_activationFallback->start();
     // A borderless window is not always given focus by the window manager.
     activateWindow();
+}
+
+void TForm1::hideEvent(QHideEvent* event)
+{
+    m_activationFallback->stop();
+    QWidget::hideEvent(event);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -113,6 +128,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 void TForm1::FormActivate()
 {
+    m_activationFallback->stop(); // started: a pending fallback would start it twice
     Stage = 1;
     Timer1->setInterval(10);
     Timer1->start();

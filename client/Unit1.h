@@ -21,6 +21,9 @@ public:
     // 0 before the first activation, 1..5 while the sequence runs, 5 after it.
     double Stage = 0;
 
+    // How long a shown splash waits for its activation before it starts anyway.
+    static constexpr int ActivationFallbackMs = 500;
+
 public slots:
     void FormActivate();
     void Timer1Timer();
@@ -28,9 +31,13 @@ public slots:
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Starts the sequence when no activation follows a show.
+    QTimer* m_activationFallback;
+
     bool advance(int step, int target);
     void completeStage(double next, const QString& label);
     void showMainWindow();

@@ -24,6 +24,13 @@
 #include <QTabWidget>
 #include <QTimer>
 
+// Swallows a window's activations, as a window manager that prevents focus
+// stealing would.
+class ActivationBlocker : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::WindowActivate; }
+};
+
 class StartupTest : public QObject {
     Q_OBJECT
 
@@ -154,6 +161,34 @@ private slots:
         QCOMPARE(shows, 20);
         QCOMPARE(Form1->ProgressBar1->value(), 100);
         QCOMPARE(Form1->Stage, 5.0);
+    }
+
+    void splashNeverActivatedStillReachesTheMainWindow()
+    {
+        ActivationBlocker blocker;
+        Form1->installEventFilter(&blocker);
+        Form1->show();
+        QCoreApplication::processEvents();
+        QCOMPARE(Form1->Stage, 0.0); // it waits for an activation first
+        QTRY_VERIFY_WITH_TIMEOUT(Form2->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Form1->Timer1->isActive(), 10000);
+        QCOMPARE(Form1->ProgressBar1->value(), 100);
+        QVERIFY(Form1->isHidden());
+    }
+
+    void activatedSplashStartsOnce()
+    {
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QCOMPARE(Form1->Stage, 1.0);
+        Form1->Timer1->stop(); // ticks by hand from here
+        QCOMPARE(tickUntilStage(3, 0), 12);
+        const int bar = Form1->ProgressBar1->value();
+        QTest::qWait(2 * TForm1::ActivationFallbackMs);
+        // A second start would have set the timer going again from stage 1.
+        QVERIFY(!Form1->Timer1->isActive());
+        QCOMPARE(Form1->Stage, 3.0);
+        QCOMPARE(Form1->ProgressBar1->value(), bar);
     }
 
     void pickerKeepsItsTimeOfDay()
