@@ -5,7 +5,7 @@
 #include "Connection.h"
 #include "DataSource.h"
 #include "Dataset.h"
-#include "SqliteDialect.h"
+#include "ShopStatements.h"
 #include "StoreSchema.h"
 
 #include <QCoreApplication>
@@ -50,15 +50,15 @@ int main(int argc, char** argv)
     const int lines = argc > 2 ? atoi(argv[2]) : 1000000;
     QTemporaryDir dir;
     Connection conn(QStringLiteral("bench"), {QStringLiteral("QSQLITE"), dir.filePath(QStringLiteral("big.sqlite"))},
-                    std::make_unique<SqliteDialect>());
-    conn.open(StoreSchema::shopTables());
+                    StoreSchema::shop());
+    conn.create();
     QElapsedTimer t;
     t.start();
     generate(conn, clients, lines);
     std::printf("generate %d clients, %d lines: %.2f s\n", clients, lines, t.elapsed() / 1000.0);
 
     Dataset master(QStringLiteral("ADOQuery1"), &conn);
-    master.setSql(conn.dialect().statement(Statement::ClientList));
+    master.setSql(ShopStatements::spec(ShopStatement::ClientList, conn.dialect()).lines);
     DataSource src(QStringLiteral("DataSource1"));
     src.setDataSet(&master);
     Dataset archive(QStringLiteral("ADOTable1"), &conn);

@@ -2,13 +2,13 @@
 
 #include "Connection.h"
 #include "DatabaseError.h"
+#include "Dataset.h"
 #include "Settings.h"
 #include "StoreSchema.h"
 #include "Unit3.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSqlQuery>
 
 namespace {
 QStringList statementsOf(const QString& resource)
@@ -23,19 +23,21 @@ QStringList statementsOf(const QString& resource)
     return statements;
 }
 
-void fill(const QString& name, const ConnectionParams& params, const std::vector<TableSpec>& tables,
+bool isEmpty(Connection& connection, const QString& table)
+{
+    Dataset count(QStringLiteral("probe"), &connection);
+    count.setSql({QStringLiteral("select count(*) from ") + connection.dialect().quoteIdentifier(table)});
+    count.open();
+    return count.value(0).toInt() == 0;
+}
+
+void fill(const QString& name, const ConnectionParams& params, const StoreSchema& schema,
           const QString& probeTable, const QString& resource)
 {
-    Connection connection(name, params, makeDialect(params.driver));
-    connection.open(tables);
-    QSqlQuery probe(connection.database());
-    if (probe.exec(QStringLiteral("select count(*) from ") + probeTable) && probe.next() && probe.value(0).toInt() > 0)
-        return;
-    QSqlDatabase db = connection.database();
-    db.transaction();
-    for (const QString& sql : statementsOf(resource))
-        connection.exec(name, sql);
-    db.commit();
+    Connection connection(name, params, schema);
+    connection.create();
+    if (isEmpty(connection, probeTable))
+        connection.execAll(name, statementsOf(resource));
 }
 }
 
@@ -56,8 +58,8 @@ bool DemoSetup::writeConfig(Settings& settings, const QString& dataFolder, const
 
 void DemoSetup::fillStores(const Settings& settings)
 {
-    fill(QStringLiteral("demo-shop"), shopStoreParams(settings), StoreSchema::shopTables(), QStringLiteral("customer"),
+    fill(QStringLiteral("demo-shop"), shopStoreParams(settings), StoreSchema::shop(), QStringLiteral("customer"),
          QStringLiteral(":/data/demo-shop.sql"));
-    fill(QStringLiteral("demo-cars"), carStoreParams(settings), StoreSchema::carTables(), QStringLiteral("kolvaturParadox"),
+    fill(QStringLiteral("demo-cars"), carStoreParams(settings), StoreSchema::cars(), QStringLiteral("kolvaturParadox"),
          QStringLiteral(":/data/demo-cars.sql"));
 }

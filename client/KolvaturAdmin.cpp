@@ -1,9 +1,12 @@
 // kolvatur-admin: the shop administrator's command-line tool.
+//   kolvatur-admin init        creates the stores the configuration names
+//                              (tables only, no rows); existing data is kept
 //   kolvatur-admin init-demo   writes a demo configuration (if none exists)
 //                              and fills empty stores with demo data
 #include "DatabaseError.h"
 #include "DemoSetup.h"
 #include "Settings.h"
+#include "StoreAdmin.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +14,19 @@
 #include <QTextStream>
 
 namespace {
+int init(QTextStream& out, QTextStream& err)
+{
+    Settings settings;
+    if (!settings.exists()) {
+        err << "kolvatur-admin: there is no configuration " << settings.path()
+            << "; write it first (see the README) or run \"kolvatur-admin init-demo\"\n";
+        return 1;
+    }
+    for (const QString& store : StoreAdmin::createStores(settings))
+        out << "Store ready: " << store << "\n";
+    return 0;
+}
+
 int initDemo(QTextStream& out)
 {
     Settings settings;
@@ -31,14 +47,16 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const QStringList args = app.arguments().mid(1);
+    const QString command = app.arguments().value(1);
     try {
-        if (args.value(0) == QLatin1String("init-demo"))
+        if (command == QLatin1String("init"))
+            return init(out, err);
+        if (command == QLatin1String("init-demo"))
             return initDemo(out);
     } catch (const std::exception& e) {
         err << "kolvatur-admin: " << e.what() << "\n";
         return 1;
     }
-    err << "usage: kolvatur-admin init-demo\n";
+    err << "usage: kolvatur-admin init | init-demo\n";
     return 2;
 }

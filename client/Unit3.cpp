@@ -2,6 +2,7 @@
 
 #include "DatabaseError.h"
 #include "Settings.h"
+#include "ShopStatements.h"
 #include "StoreSchema.h"
 
 #include <QDir>
@@ -55,10 +56,10 @@ TDataModule3::TDataModule3(const Settings& settings, QObject* parent) : QObject(
     setObjectName(QStringLiteral("DataModule3"));
     const ConnectionParams shop = shopStoreParams(settings);
     const ConnectionParams cars = carStoreParams(settings);
-    ADOConnection1 = new Connection(QStringLiteral("ADOConnection1"), shop, makeDialect(shop.driver), this);
-    kolvatur = new Connection(QStringLiteral("kolvatur"), cars, makeDialect(cars.driver), this);
-    ADOConnection1->open(StoreSchema::shopTables());
-    kolvatur->open(StoreSchema::carTables());
+    ADOConnection1 = new Connection(QStringLiteral("ADOConnection1"), shop, StoreSchema::shop(), this);
+    kolvatur = new Connection(QStringLiteral("kolvatur"), cars, StoreSchema::cars(), this);
+    ADOConnection1->open();
+    kolvatur->open();
     createDatasets();
     createDataSources();
     linkDetails();
@@ -71,10 +72,14 @@ TDataModule3::~TDataModule3()
         DataModule3 = nullptr;
 }
 
-Dataset* TDataModule3::statement(const QString& name, Connection* connection, Statement text)
+Dataset* TDataModule3::statement(const QString& name, Connection* connection, ShopStatement which)
 {
+    const StatementSpec spec = ShopStatements::spec(which, connection->dialect());
     auto* ds = new Dataset(name, connection, this);
-    ds->setSql(connection->dialect().statement(text));
+    ds->setSql(spec.lines);
+    if (!spec.updateTable.isEmpty())
+        ds->setUpdateTable(spec.updateTable, spec.keyField, spec.columns);
+    ds->setFieldDefaults(spec.fieldDefaults);
     return ds;
 }
 
@@ -87,45 +92,23 @@ Dataset* TDataModule3::table(const QString& name, Connection* connection, const 
 
 void TDataModule3::createDatasets()
 {
-    ADOQuery1 = statement(QStringLiteral("ADOQuery1"), ADOConnection1, Statement::ClientList);
-    ADOQuery1->setUpdateTable(QStringLiteral("customer"), QStringLiteral("Номер"),
-                              {{QStringLiteral("Номер"), QStringLiteral("Idcust")},
-                               {QStringLiteral("Имя"), QStringLiteral("Name")},
-                               {QStringLiteral("Фамилия"), QStringLiteral("Lmane")},
-                               {QStringLiteral("телефон"), QStringLiteral("Phone")},
-                               {QStringLiteral("Доп.телефон"), QStringLiteral("Phone2")}});
-    ADOQuery1->setFieldDefaults({{QStringLiteral("Номер"), FieldType::Integer, 0, 9, true},
-                                 {QStringLiteral("Имя"), FieldType::Text, 15, 18},
-                                 {QStringLiteral("Фамилия"), FieldType::Text, 15, 18},
-                                 {QStringLiteral("телефон"), FieldType::Text, 11, 13},
-                                 {QStringLiteral("Доп.телефон"), FieldType::Text, 11, 14}});
-
-    ADOQuery2 = statement(QStringLiteral("ADOQuery2"), ADOConnection1, Statement::ArchiveList);
-    // The date column is computed text and is never written back.
-    ADOQuery2->setUpdateTable(QStringLiteral("orderAll"), QStringLiteral("LineId"),
-                              {{QStringLiteral("LineId"), QStringLiteral("LineId")},
-                               {QStringLiteral("idcust"), QStringLiteral("idcust")},
-                               {QStringLiteral("фирма"), QStringLiteral("Firm")},
-                               {QStringLiteral("Артикул"), QStringLiteral("number")},
-                               {QStringLiteral("Наименование"), QStringLiteral("description")},
-                               {QStringLiteral("Количество"), QStringLiteral("Kol")},
-                               {QStringLiteral("Цена(шт)"), QStringLiteral("cena")}});
-
-    ADOQuery3 = statement(QStringLiteral("ADOQuery3"), ADOConnection1, Statement::AddClient);
-    ADOQuery4 = statement(QStringLiteral("ADOQuery4"), ADOConnection1, Statement::ArchiveInsert);
+    ADOQuery1 = statement(QStringLiteral("ADOQuery1"), ADOConnection1, ShopStatement::ClientList);
+    ADOQuery2 = statement(QStringLiteral("ADOQuery2"), ADOConnection1, ShopStatement::ArchiveList);
+    ADOQuery3 = statement(QStringLiteral("ADOQuery3"), ADOConnection1, ShopStatement::AddClient);
+    ADOQuery4 = statement(QStringLiteral("ADOQuery4"), ADOConnection1, ShopStatement::ArchiveInsert);
     ADOQuery5 = new Dataset(QStringLiteral("ADOQuery5"), ADOConnection1, this);
-    ADOQuery6 = statement(QStringLiteral("ADOQuery6"), ADOConnection1, Statement::ArchiveTotal);
-    ADOQuery7 = statement(QStringLiteral("ADOQuery7"), ADOConnection1, Statement::OrderTotal);
-    ADOQuery8 = statement(QStringLiteral("ADOQuery8"), ADOConnection1, Statement::OrderWithClients);
-    ADOQuery9 = statement(QStringLiteral("ADOQuery9"), ADOConnection1, Statement::ClearOrder);
+    ADOQuery6 = statement(QStringLiteral("ADOQuery6"), ADOConnection1, ShopStatement::ArchiveTotal);
+    ADOQuery7 = statement(QStringLiteral("ADOQuery7"), ADOConnection1, ShopStatement::OrderTotal);
+    ADOQuery8 = statement(QStringLiteral("ADOQuery8"), ADOConnection1, ShopStatement::OrderWithClients);
+    ADOQuery9 = statement(QStringLiteral("ADOQuery9"), ADOConnection1, ShopStatement::ClearOrder);
 
     ADOTable1 = table(QStringLiteral("ADOTable1"), ADOConnection1, QStringLiteral("orderAll"));
     ADOTable2 = table(QStringLiteral("ADOTable2"), ADOConnection1, QStringLiteral("orderNow"));
     ADOTable3 = table(QStringLiteral("ADOTable3"), ADOConnection1, QStringLiteral("customer"));
     ADOTable4 = table(QStringLiteral("ADOTable4"), ADOConnection1, QStringLiteral("IP"));
     Table1 = table(QStringLiteral("Table1"), kolvatur, QStringLiteral("kolvaturParadox"));
-    Query1 = statement(QStringLiteral("Query1"), kolvatur, Statement::AddCar);
-    Query2 = statement(QStringLiteral("Query2"), kolvatur, Statement::DeleteCars);
+    Query1 = statement(QStringLiteral("Query1"), kolvatur, ShopStatement::AddCar);
+    Query2 = statement(QStringLiteral("Query2"), kolvatur, ShopStatement::DeleteCars);
 }
 
 void TDataModule3::createDataSources()
@@ -156,6 +139,13 @@ void TDataModule3::linkDetails()
     ADOTable2->setIndexFieldNames(QStringLiteral("idcust"));
     ADOTable2->setMasterSource(DataSource8);
     ADOTable2->setMasterFields(QStringLiteral("Idcust"));
+}
+
+void TDataModule3::postPendingChanges()
+{
+    for (Dataset* ds : findChildren<Dataset*>(Qt::FindDirectChildrenOnly))
+        if (ds->active())
+            ds->postPending();
 }
 
 void TDataModule3::openAtLoad()

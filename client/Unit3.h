@@ -5,6 +5,7 @@
 #include "Connection.h"
 #include "DataSource.h"
 #include "Dataset.h"
+#include "ShopStatements.h"
 
 #include <QObject>
 
@@ -13,10 +14,14 @@ class Settings;
 class TDataModule3 : public QObject {
     Q_OBJECT
 public:
-    // Connects both stores (creating their tables if missing) and opens the
-    // start-up datasets; throws DatabaseError when either store is out of reach.
+    // Connects both existing stores and opens the start-up datasets; throws
+    // DatabaseError when either store is missing or out of reach.
     explicit TDataModule3(const Settings& settings, QObject* parent = nullptr);
     ~TDataModule3() override;
+
+    // Writes every change still pending in a dataset; throws on the first one
+    // that cannot be written, which stays pending.
+    void postPendingChanges();
 
     Connection* ADOConnection1;
     Connection* kolvatur; // the car store ("database alias")
@@ -53,7 +58,7 @@ private:
     void createDataSources();
     void linkDetails();
     void openAtLoad();
-    Dataset* statement(const QString& name, Connection* connection, Statement text);
+    Dataset* statement(const QString& name, Connection* connection, ShopStatement which);
     Dataset* table(const QString& name, Connection* connection, const QString& tableName);
 };
 

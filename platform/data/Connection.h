@@ -1,12 +1,14 @@
 #pragma once
-// One named database connection with the dialect its backend speaks.
+// One named connection to one store, with the dialect its backend speaks and
+// the schema of its tables. Opening finds an existing store; only create()
+// makes a new one, so a mistyped path never starts an empty shop.
 #include "SqlDialect.h"
+#include "StoreSchema.h"
 
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
 #include <memory>
-#include <vector>
 
 struct ConnectionParams {
     QString driver = QStringLiteral("QSQLITE");
@@ -21,30 +23,41 @@ struct ConnectionParams {
 class Connection : public QObject {
     Q_OBJECT
 public:
-    Connection(QString name, ConnectionParams params, std::unique_ptr<SqlDialect> dialect, QObject* parent = nullptr);
+    // The dialect follows params.driver; throws DatabaseError for an unknown driver.
+    Connection(QString name, ConnectionParams params, StoreSchema schema, QObject* parent = nullptr);
     ~Connection() override;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Opens the connection and creates the given tables if missing; throws DatabaseError.
-    void open(const std::vector<TableSpec>& tables);
+    // Opens the existing store; throws DatabaseError when it or one of its tables is missing.
+    void open();
+    // Creates the store and its missing tables, then leaves it open; for the administrator.
+    void create();
     void close();
     bool isOpen() const;
 
     QString name() const { return m_name; }
     QSqlDatabase database() const;
     const SqlDialect& dialect() const { return *m_dialect; }
+    const StoreSchema& schema() const { return m_schema; }
+    // Where the store is, as a clerk would name it (a file, or a database on a server).
+    QString location() const;
 
     // Runs a statement that returns no rows and returns the rows it touched;
     // throws DatabaseError naming `source`. `insertedKey` receives the key of
     // a row the statement inserted.
     int exec(const QString& source, const QString& sql, const QVariantMap& params = {},
              QVariant* insertedKey = nullptr) const;
+    // Runs the statements in one transaction: all of them take effect, or none.
+    void execAll(const QString& source, const QStringList& statements) const;
 
 private:
+    bool isFileStore() const;
+    void openDriver();
+    void requireTables() const;
+
     QString m_name;
     ConnectionParams m_params;
+    StoreSchema m_schema;
     std::unique_ptr<SqlDialect> m_dialect;
 };
-
-std::unique_ptr<SqlDialect> makeDialect(const QString& driver);

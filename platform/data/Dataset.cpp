@@ -8,8 +8,6 @@
 #include "StoreSchema.h"
 
 #include <QLocale>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
 
 namespace {
@@ -52,7 +50,7 @@ void Dataset::setTableName(const QString& table)
 {
     close();
     m_table = table;
-    m_keyFieldName = StoreSchema::keyColumn(table);
+    m_keyFieldName = m_connection->schema().keyColumn(table);
 }
 
 void Dataset::setUpdateTable(const QString& table, const QString& keyField, const QHash<QString, QString>& columns)
@@ -152,6 +150,7 @@ void Dataset::readRows()
     }
     m_fields.clear();
     const QString table = updateTable();
+    const StoreSchema& schema = m_connection->schema();
     for (const auto& column : columns) {
         FieldDef f;
         f.name = column.name;
@@ -162,9 +161,9 @@ void Dataset::readRows()
             if (f.baseColumn.isEmpty())
                 f.baseColumn = m_keyFieldName;
             f.readOnly = true;
-            f.hidden = StoreSchema::isSurrogate(table, f.baseColumn);
+            f.hidden = schema.isSurrogate(table, f.baseColumn);
         }
-        f.size = f.baseColumn.isEmpty() ? 0 : StoreSchema::textSize(table, f.baseColumn);
+        f.size = f.baseColumn.isEmpty() ? 0 : schema.textSize(table, f.baseColumn);
         if (f.baseColumn.isEmpty())
             f.readOnly = true;
         m_fields.push_back(f);
@@ -193,7 +192,7 @@ void Dataset::close()
     if (!m_active)
         return;
     // A pending line is written, not dropped, when its dataset closes.
-    post();
+    postPending();
     m_active = false;
     m_store.clear();
     m_deleted.clear();
@@ -211,7 +210,7 @@ void Dataset::close()
 void Dataset::refresh()
 {
     requireActive("refresh");
-    post();
+    postPending();
     const int key = keyField();
     const QVariant keyValue = (key >= 0 && m_current >= 0) ? value(m_current, key) : QVariant();
     const int oldRow = m_current;
@@ -324,7 +323,7 @@ void Dataset::setCurrent(int row, bool forceSignal)
 void Dataset::first()
 {
     requireActive("move in");
-    post();
+    postPending();
     setCurrent(m_visible.empty() ? -1 : 0);
     m_bof = true;
     m_eof = m_visible.empty();
@@ -333,7 +332,7 @@ void Dataset::first()
 void Dataset::last()
 {
     requireActive("move in");
-    post();
+    postPending();
     setCurrent(recordCount() - 1);
     m_eof = true;
     m_bof = m_visible.empty();
@@ -342,7 +341,7 @@ void Dataset::last()
 void Dataset::next()
 {
     requireActive("move in");
-    post();
+    postPending();
     if (m_current + 1 < recordCount()) {
         setCurrent(m_current + 1);
         m_bof = m_eof = false;
@@ -354,7 +353,7 @@ void Dataset::next()
 void Dataset::prior()
 {
     requireActive("move in");
-    post();
+    postPending();
     if (m_current > 0) {
         setCurrent(m_current - 1);
         m_bof = m_eof = false;
@@ -368,7 +367,7 @@ void Dataset::moveTo(int row)
     requireActive("move in");
     if (m_visible.empty() || row == m_current)
         return;
-    post();
+    postPending();
     setCurrent(std::clamp(row, 0, recordCount() - 1));
     m_bof = m_current == 0;
     m_eof = m_current == recordCount() - 1;
@@ -419,7 +418,7 @@ void Dataset::edit()
 void Dataset::insert()
 {
     requireActive("insert into");
-    post();
+    postPending();
     if (!canModify())
         fail(QStringLiteral("The dataset is read-only"));
     const int row = m_store.appendRow();
@@ -499,8 +498,6 @@ void Dataset::postInsert()
     m_connection->exec(objectName(), sql, params, &key);
     const int row = storeRow();
     m_store.set(row, keyField(), key);
-    if (!m_table.isEmpty())
-        rereadRow(row);
     qint64 linkKey = 0;
     const int link = linkField();
     if (link >= 0 && m_store.integerKey(row, link, &linkKey))
@@ -508,19 +505,29 @@ void Dataset::postInsert()
     setState(State::Browse);
     emit rowChanged(m_current);
     emit posted();
+    // The line is stored; only now read back what the database filled in, so
+    // a failure here can never make a second insert of the same line.
+    if (!m_table.isEmpty())
+        rereadRow(row);
 }
 
 // Picks up what the database filled in itself (defaults such as the date).
 void Dataset::rereadRow(int row)
 {
     const SqlDialect& dialect = m_connection->dialect();
-    QSqlQuery q(m_connection->database());
-    q.prepare(QStringLiteral("select * from %1 where %2 = :k").arg(dialect.quoteIdentifier(m_table), dialect.quoteIdentifier(keyColumn())));
-    q.bindValue(QStringLiteral(":k"), m_store.get(row, keyField()));
-    if (!q.exec() || !q.next())
-        return;
-    for (int f = 0; f < fieldCount() && f < q.record().count(); ++f)
-        m_store.set(row, f, q.value(f));
+    const QString sql = QStringLiteral("select * from %1 where %2 = :k")
+                            .arg(dialect.quoteIdentifier(m_table), dialect.quoteIdentifier(keyColumn()));
+    ColumnStore fresh;
+    try {
+        SnapshotLoader::load(*m_connection, sql, {{QStringLiteral("k"), m_store.get(row, keyField())}}, fresh);
+    } catch (const DatabaseError& e) {
+        fail(QStringLiteral("The row was stored but could not be read back: %1").arg(e.databaseMessage()));
+    }
+    if (fresh.rowCount() != 1)
+        fail(QStringLiteral("The row was stored but could not be read back"));
+    for (int f = 0; f < fieldCount() && f < fresh.columnCount(); ++f)
+        m_store.set(row, f, fresh.get(0, f));
+    emit rowChanged(m_current);
 }
 
 void Dataset::cancel()
@@ -531,6 +538,7 @@ void Dataset::cancel()
         setState(State::Browse);
         emit rowChanged(m_current);
     } else if (m_state == State::Insert) {
+        postDetails(); // the current row moves, and the details with it
         m_deleted[storeRow()] = true;
         m_visible.erase(m_visible.begin() + m_current);
         m_current = m_visible.empty() ? -1 : std::min(m_current, recordCount() - 1);
@@ -551,6 +559,7 @@ void Dataset::deleteRecord()
     requireCurrent("delete from");
     if (!canModify())
         fail(QStringLiteral("The dataset is read-only"));
+    postDetails();
     const int row = storeRow();
     const SqlDialect& dialect = m_connection->dialect();
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = :k")
@@ -574,24 +583,37 @@ void Dataset::deleteRecord()
 
 void Dataset::setIndexFieldNames(const QString& fields)
 {
+    if (m_active)
+        post();
     m_indexFields = fields;
     if (m_active) {
         buildIndex();
-        followMaster();
+        selectRows();
     }
 }
 
 void Dataset::setMasterSource(DataSource* source)
 {
+    if (m_active)
+        post();
     m_masterSource = source;
     attachMaster();
-    followMaster();
+    if (m_active)
+        selectRows();
 }
 
 void Dataset::setMasterFields(const QString& fields)
 {
+    if (m_active)
+        post();
     m_masterFields = fields;
-    followMaster();
+    if (m_active)
+        selectRows();
+}
+
+bool Dataset::followsMaster() const
+{
+    return !m_masterFields.trimmed().isEmpty();
 }
 
 int Dataset::linkField() const
@@ -602,7 +624,7 @@ int Dataset::linkField() const
 
 bool Dataset::linkActive() const
 {
-    return m_masterSource && m_master && !m_masterFields.trimmed().isEmpty() && m_master->active() && linkField() >= 0;
+    return m_masterSource && m_master && followsMaster() && m_master->active() && linkField() >= 0;
 }
 
 bool Dataset::masterKey(qint64* key, bool* hasRow) const
@@ -660,12 +682,17 @@ void Dataset::selectRows()
     emit currentChanged(m_current);
 }
 
-void Dataset::followMaster()
+void Dataset::postPending()
 {
-    if (!m_active)
-        return;
+    postDetails();
     post();
-    selectRows();
+}
+
+void Dataset::postDetails()
+{
+    for (const QPointer<Dataset>& detail : std::as_const(m_details))
+        if (detail && detail->m_active && detail->followsMaster())
+            detail->postPending();
 }
 
 void Dataset::attachMaster()
@@ -673,20 +700,40 @@ void Dataset::attachMaster()
     for (const auto& c : m_masterConnections)
         disconnect(c);
     m_masterConnections.clear();
+    if (m_master)
+        m_master->m_details.removeAll(this);
     m_master = m_masterSource ? m_masterSource->dataSet() : nullptr;
     if (m_masterSource)
         m_masterConnections << connect(m_masterSource, &DataSource::dataSetChanged, this, [this] {
             attachMaster();
-            followMaster();
+            onMasterChanged();
         });
     if (m_master) {
+        m_master->m_details.append(this);
         // Closing emits a move to no row too, so this one signal covers every case.
         m_masterConnections << connect(m_master, &Dataset::currentChanged, this, &Dataset::onMasterChanged);
     }
 }
 
+// Runs inside the master's signal, where nothing may throw. Every move of the
+// master has asked its details to write their changes first, so normally
+// nothing is pending here; if something still is, the detail keeps its rows
+// and its change rather than lose the change or throw through the signal.
 void Dataset::onMasterChanged()
 {
-    if (!m_masterFields.trimmed().isEmpty())
-        followMaster();
+    if (!m_active || !followsMaster())
+        return;
+    if (m_state != State::Browse) {
+        try {
+            post();
+        } catch (const DatabaseError& e) {
+            qWarning("%s", e.what());
+            return;
+        }
+    }
+    try {
+        selectRows();
+    } catch (const DatabaseError& e) {
+        qWarning("%s", e.what());
+    }
 }

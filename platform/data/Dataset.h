@@ -93,7 +93,11 @@ public:
     bool canModify() const;
     void edit();
     void insert();
+    // Writes the pending change of this dataset's row; throws, keeping it, when it cannot.
     void post();
+    // Writes the pending changes of every linked detail, then this one's: what
+    // every move does first, so a failure leaves master and details where they were.
+    void postPending();
     void cancel();
     void deleteRecord();
 
@@ -138,7 +142,8 @@ private:
     void postEdit();
     void postInsert();
     void rereadRow(int row);
-    void followMaster();
+    void postDetails();
+    bool followsMaster() const;
     void attachMaster();
     void onMasterChanged();
     [[noreturn]] void fail(const QString& message) const;
@@ -169,5 +174,6 @@ private:
     QPointer<DataSource> m_masterSource;
     QPointer<Dataset> m_master;
     QList<QMetaObject::Connection> m_masterConnections;
+    QList<QPointer<Dataset>> m_details; // linked to this one as their master
     QHash<qint64, std::vector<int>> m_index;
 };

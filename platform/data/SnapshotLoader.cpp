@@ -38,24 +38,14 @@ FieldType fromMetaType(QMetaType type)
 
 // The database's own words; Qt's text adds its driver's ("Unable to execute
 // statement"), which the native reader never says.
-QString errorText(const QSqlError& error)
-{
-    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
-}
-
 std::vector<SnapshotLoader::Column> loadWithQuery(const Connection& connection, const QString& sql,
                                                   const QVariantMap& params, ColumnStore& store)
 {
     QSqlQuery q(connection.database());
     q.setForwardOnly(true);
-    // Bound by position: Qt's named binding misses Cyrillic placeholder names.
-    const SqlText::Positional text = SqlText::positional(sql);
-    if (!q.prepare(text.sql))
-        fail(errorText(q.lastError()));
-    for (const QString& name : text.names)
-        q.addBindValue(SqlText::paramValue(params, name, connection.dialect()));
+    SqlText::prepare(q, sql, params, connection.dialect());
     if (!q.exec())
-        fail(errorText(q.lastError()));
+        fail(SqlText::errorText(q.lastError()));
     const QSqlRecord rec = q.record();
     std::vector<SnapshotLoader::Column> columns;
     std::vector<FieldType> types;
@@ -70,7 +60,7 @@ std::vector<SnapshotLoader::Column> loadWithQuery(const Connection& connection, 
             store.set(row, c, q.value(c));
     }
     if (q.lastError().isValid())
-        fail(errorText(q.lastError()));
+        fail(SqlText::errorText(q.lastError()));
     return columns;
 }
 

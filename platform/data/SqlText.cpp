@@ -2,6 +2,8 @@
 
 #include "DatabaseError.h"
 
+#include <QSqlError>
+
 #include <vector>
 
 namespace {
@@ -101,8 +103,17 @@ QVariant SqlText::paramValue(const QVariantMap& params, const QString& name, con
     return dialect.toParameter(it.value());
 }
 
-void SqlText::bind(QSqlQuery& query, const QString& sql, const QVariantMap& params, const SqlDialect& dialect)
+QString SqlText::errorText(const QSqlError& error)
 {
-    for (const QString& name : placeholders(sql))
-        query.bindValue(QLatin1Char(':') + name, paramValue(params, name, dialect));
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
+void SqlText::prepare(QSqlQuery& query, const QString& sql, const QVariantMap& params, const SqlDialect& dialect)
+{
+    // Bound by position: Qt's named binding misses Cyrillic placeholder names.
+    const Positional text = positional(sql);
+    if (!query.prepare(text.sql))
+        throw DatabaseError(QString(), errorText(query.lastError()));
+    for (const QString& name : text.names)
+        query.addBindValue(paramValue(params, name, dialect));
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Helpers for statement texts: joining slot lines and binding named parameters.
+// Every statement is prepared through prepare(), on every backend.
 #include "SqlDialect.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariantMap>
@@ -26,6 +28,9 @@ Positional positional(const QString& sql);
 QVariantMap::const_iterator findParam(const QVariantMap& params, const QString& name);
 // The value bound for a placeholder, as the backend compares it; throws if it has none.
 QVariant paramValue(const QVariantMap& params, const QString& name, const SqlDialect& dialect);
-// Binds each placeholder of the text from params (by name, without regard to case).
-void bind(QSqlQuery& query, const QString& sql, const QVariantMap& params, const SqlDialect& dialect);
+// Prepares the statement with every placeholder bound from params (by name,
+// without regard to case); throws DatabaseError (without a source).
+void prepare(QSqlQuery& query, const QString& sql, const QVariantMap& params, const SqlDialect& dialect);
+// The database's own message where it gave one.
+QString errorText(const QSqlError& error);
 }

@@ -1,42 +1,6 @@
 #include "SqliteDialect.h"
 
-// SQLite reads most of the shop's statements as they are: it takes [brackets]
-// and 'quoted' aliases as names and matches names without regard to case.
-// Only the date conversion of the archive list needs its own words.
-QStringList SqliteDialect::statement(Statement which) const
-{
-    switch (which) {
-    case Statement::ClientList:
-        return {QStringLiteral("select idcust as 'Номер',  Name as 'Имя', lmane as 'Фамилия', phone as 'телефон', phone2 as 'Доп.телефон'"),
-                QStringLiteral("from customer"), QStringLiteral(" ")};
-    case Statement::ArchiveList:
-        return {QStringLiteral("select LineId, idcust,Firm as фирма,number as Артикул, description as Наименование, kol as Количество,cena as [Цена(шт)] , strftime('%d.%m.%Y',date) as [Дата]"),
-                QStringLiteral("from [orderAll]"), QString(), QString(), QString()};
-    case Statement::AddClient:
-        return {QStringLiteral("insert into customer(Name, lmane, phone, phone2)"), QString(), QString(), QString()};
-    case Statement::ArchiveInsert:
-        return {QStringLiteral("insert into [orderAll] (idcust, firm,number,description,kol,cena,Date)"), QString(), QString()};
-    case Statement::ArchiveTotal:
-        return {QStringLiteral("select sum(cena*Kol) as [Сумма за промежуток]"), QStringLiteral("from orderAll"), QStringLiteral(" ")};
-    case Statement::OrderTotal:
-        return {QStringLiteral("select sum(Kol*Cena) as [Сумма заказа]"), QStringLiteral("from orderNow")};
-    case Statement::OrderWithClients:
-        return {QStringLiteral("select c.name, c.lmane, n.firm, n.number, n.description, n.Kol, n.cena"),
-                QStringLiteral("from customer c join ordernow n "), QStringLiteral("on n.idcust=c.idcust")};
-    case Statement::ClearOrder:
-        return {QStringLiteral("delete from ordernow")};
-    case Statement::AddCar:
-        return {QStringLiteral("insert into kolvaturParadox(model,vin,dvs,kpp,idcust)"), QString(), QString(), QString()};
-    case Statement::DeleteCars:
-        return {QStringLiteral("delete from kolvaturParadox "), QStringLiteral("where idCust='q'")};
-    }
-    return {};
-}
-
-QString SqliteDialect::archivePeriodCondition() const
-{
-    return QStringLiteral("where [Date] between :D1 and :D2");
-}
+#include <QDateTime>
 
 // Widths are enforced by the store itself, so an over-long value is refused
 // whoever writes it. Dates are kept as local-time text that sorts in order.
@@ -73,6 +37,17 @@ QString SqliteDialect::quoteIdentifier(const QString& name) const
     QString escaped = name;
     escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+// Stored timestamps are local-time text, which strftime reads as it is.
+QString SqliteDialect::dateText(const QString& quotedColumn) const
+{
+    return QStringLiteral("strftime('%d.%m.%Y',%1)").arg(quotedColumn);
+}
+
+QString SqliteDialect::between(const QString& quotedColumn, const QString& from, const QString& to) const
+{
+    return QStringLiteral("%1 between :%2 and :%3").arg(quotedColumn, from, to);
 }
 
 QString SqliteDialect::nullSafeEquals(const QString& quotedColumn, const QString& placeholder) const

@@ -6,10 +6,10 @@ class SqliteDialect : public SqlDialect {
 public:
     QString name() const override { return QStringLiteral("SQLite"); }
     QString driver() const override { return QStringLiteral("QSQLITE"); }
-    QStringList statement(Statement which) const override;
-    QString archivePeriodCondition() const override;
     QStringList createTable(const TableSpec& table) const override;
     QString quoteIdentifier(const QString& name) const override;
+    QString dateText(const QString& quotedColumn) const override;
+    QString between(const QString& quotedColumn, const QString& from, const QString& to) const override;
     QString nullSafeEquals(const QString& quotedColumn, const QString& placeholder) const override;
     QVariant toParameter(const QVariant& value) const override;
 };

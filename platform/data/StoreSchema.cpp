@@ -16,20 +16,11 @@ std::vector<ColumnSpec> orderLineColumns(bool withDate)
         cols.push_back({QStringLiteral("Date"), ColumnSpec::Timestamp});
     return cols;
 }
-
-const TableSpec* findTable(const QString& table)
-{
-    for (const auto* list : {&StoreSchema::shopTables(), &StoreSchema::carTables()})
-        for (const auto& t : *list)
-            if (t.name.compare(table, Qt::CaseInsensitive) == 0)
-                return &t;
-    return nullptr;
-}
 }
 
-const std::vector<TableSpec>& StoreSchema::shopTables()
+const StoreSchema& StoreSchema::shop()
 {
-    static const std::vector<TableSpec> tables = {
+    static const StoreSchema schema({
         {QStringLiteral("customer"),
          {{QStringLiteral("Idcust"), ColumnSpec::Key},
           {QStringLiteral("Name"), ColumnSpec::Text, 15},
@@ -50,13 +41,13 @@ const std::vector<TableSpec>& StoreSchema::shopTables()
           {QStringLiteral("Inn"), ColumnSpec::Text, 12},
           {QStringLiteral("Master"), ColumnSpec::Text, 40}},
          {}},
-    };
-    return tables;
+    });
+    return schema;
 }
 
-const std::vector<TableSpec>& StoreSchema::carTables()
+const StoreSchema& StoreSchema::cars()
 {
-    static const std::vector<TableSpec> tables = {
+    static const StoreSchema schema({
         {QStringLiteral("kolvaturParadox"),
          {{QStringLiteral("IdCar"), ColumnSpec::Key},
           {QStringLiteral("Model"), ColumnSpec::Text, 30},
@@ -65,33 +56,44 @@ const std::vector<TableSpec>& StoreSchema::carTables()
           {QStringLiteral("KPP"), ColumnSpec::Text, 4},
           {QStringLiteral("IdCust"), ColumnSpec::Real}},
          {{QStringLiteral("_CUST"), QStringLiteral("IdCust")}}},
-    };
-    return tables;
+    });
+    return schema;
 }
 
-int StoreSchema::textSize(const QString& table, const QString& column)
+const TableSpec* StoreSchema::table(const QString& name) const
 {
-    if (const TableSpec* t = findTable(table))
-        for (const auto& c : t->columns)
-            if (c.name.compare(column, Qt::CaseInsensitive) == 0)
-                return c.kind == ColumnSpec::Text ? c.size : 0;
-    return 0;
+    for (const TableSpec& t : m_tables)
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
 }
 
-QString StoreSchema::keyColumn(const QString& table)
+const ColumnSpec* StoreSchema::column(const QString& tableName, const QString& columnName) const
 {
-    if (const TableSpec* t = findTable(table))
-        for (const auto& c : t->columns)
+    if (const TableSpec* t = table(tableName))
+        for (const ColumnSpec& c : t->columns)
+            if (c.name.compare(columnName, Qt::CaseInsensitive) == 0)
+                return &c;
+    return nullptr;
+}
+
+int StoreSchema::textSize(const QString& tableName, const QString& columnName) const
+{
+    const ColumnSpec* c = column(tableName, columnName);
+    return c && c->kind == ColumnSpec::Text ? c->size : 0;
+}
+
+QString StoreSchema::keyColumn(const QString& tableName) const
+{
+    if (const TableSpec* t = table(tableName))
+        for (const ColumnSpec& c : t->columns)
             if (c.kind == ColumnSpec::Key || c.kind == ColumnSpec::Surrogate)
                 return c.name;
     return {};
 }
 
-bool StoreSchema::isSurrogate(const QString& table, const QString& column)
+bool StoreSchema::isSurrogate(const QString& tableName, const QString& columnName) const
 {
-    if (const TableSpec* t = findTable(table))
-        for (const auto& c : t->columns)
-            if (c.name.compare(column, Qt::CaseInsensitive) == 0)
-                return c.kind == ColumnSpec::Surrogate;
-    return false;
+    const ColumnSpec* c = column(tableName, columnName);
+    return c && c->kind == ColumnSpec::Surrogate;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The tables of both stores, described once; each dialect turns them into its
-// own DDL, and datasets read text widths from here for their edit limits.
+// The tables of one store, described once: each dialect turns them into its own
+// DDL, and a dataset asks its connection's schema for keys and text widths.
 #include <QString>
 #include <vector>
 
@@ -23,12 +23,27 @@ struct TableSpec {
     std::vector<IndexSpec> indexes;
 };
 
-namespace StoreSchema {
-const std::vector<TableSpec>& shopTables();
-const std::vector<TableSpec>& carTables();
-// Width of a text column, matched without regard to case; 0 when unknown.
-int textSize(const QString& table, const QString& column);
-// The key column of a table, or empty.
-QString keyColumn(const QString& table);
-bool isSurrogate(const QString& table, const QString& column);
-}
+class StoreSchema {
+public:
+    StoreSchema() = default;
+    explicit StoreSchema(std::vector<TableSpec> tables) : m_tables(std::move(tables)) {}
+
+    // The shop database (clients, archive, current order, shop details).
+    static const StoreSchema& shop();
+    // The car store.
+    static const StoreSchema& cars();
+
+    const std::vector<TableSpec>& tables() const { return m_tables; }
+    // The table of that name, matched without regard to case; null if none.
+    const TableSpec* table(const QString& name) const;
+    // Width of a text column, matched without regard to case; 0 when unknown.
+    int textSize(const QString& table, const QString& column) const;
+    // The key column of a table, or empty.
+    QString keyColumn(const QString& table) const;
+    bool isSurrogate(const QString& table, const QString& column) const;
+
+private:
+    const ColumnSpec* column(const QString& table, const QString& column) const;
+
+    std::vector<TableSpec> m_tables;
+};

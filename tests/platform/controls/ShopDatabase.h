@@ -3,7 +3,6 @@
 // the few rows each test needs.
 #include "Connection.h"
 #include "Dataset.h"
-#include "SqliteDialect.h"
 #include "StoreSchema.h"
 
 #include <QSqlQuery>
@@ -18,8 +17,8 @@ public:
         m_conn = std::make_unique<Connection>(
             QStringLiteral("controls%1").arg(++serial),
             ConnectionParams{.driver = QStringLiteral("QSQLITE"), .database = m_dir.filePath(QStringLiteral("shop.db"))},
-            std::make_unique<SqliteDialect>());
-        m_conn->open(StoreSchema::shopTables());
+            StoreSchema::shop());
+        m_conn->create();
     }
 
     Connection* connection() const { return m_conn.get(); }

@@ -3,7 +3,6 @@
 #include "DataSource.h"
 #include "DatabaseError.h"
 #include "Dataset.h"
-#include "SqliteDialect.h"
 #include "StoreSchema.h"
 
 #include <QSignalSpy>
@@ -30,13 +29,21 @@ private:
     std::unique_ptr<Dataset> clients()
     {
         auto ds = std::make_unique<Dataset>(QStringLiteral("ADOQuery1"), m_conn.get());
-        ds->setSql(m_conn->dialect().statement(Statement::ClientList));
+        ds->setSql({QStringLiteral("select idcust as 'Номер',  Name as 'Имя', lmane as 'Фамилия', phone as 'телефон', phone2 as 'Доп.телефон'"),
+                    QStringLiteral("from customer"), QStringLiteral(" ")});
         ds->setUpdateTable(QStringLiteral("customer"), QStringLiteral("Номер"),
                            {{QStringLiteral("Номер"), QStringLiteral("Idcust")},
                             {QStringLiteral("Имя"), QStringLiteral("Name")},
                             {QStringLiteral("Фамилия"), QStringLiteral("Lmane")},
                             {QStringLiteral("телефон"), QStringLiteral("Phone")}});
         return ds;
+    }
+
+    // The archive list: a where slot (2), an order slot (3) and a spare line.
+    static QStringList archiveLines()
+    {
+        return {QStringLiteral("select LineId, idcust,Firm as фирма, cena as [Цена(шт)], strftime('%d.%m.%Y',date) as [Дата]"),
+                QStringLiteral("from [orderAll]"), QString(), QString(), QString()};
     }
 
     std::unique_ptr<Dataset> table(const QString& name)
@@ -70,8 +77,8 @@ private slots:
     {
         const QString file = m_dir.filePath(QStringLiteral("shop%1.sqlite").arg(++m_run));
         m_conn = std::make_unique<Connection>(QStringLiteral("test"), ConnectionParams{QStringLiteral("QSQLITE"), file},
-                                              std::make_unique<SqliteDialect>());
-        m_conn->open(StoreSchema::shopTables());
+                                              StoreSchema::shop());
+        m_conn->create();
         const char* rows[] = {
             "insert into customer(Name, Lmane, Phone, Phone2) values ('Иван', 'Петров', '111', null)",
             "insert into customer(Name, Lmane, Phone, Phone2) values ('Ольга', 'Орлова', '222', '333')",
@@ -118,14 +125,14 @@ private slots:
     void whereAndOrderSlotsStayAcrossReopen()
     {
         Dataset ds(QStringLiteral("ADOQuery2"), m_conn.get());
-        ds.setSql(m_conn->dialect().statement(Statement::ArchiveList));
+        ds.setSql(archiveLines());
         ds.setSqlLine(3, QStringLiteral("ORDER BY Date ASC"));
         ds.open();
         QCOMPARE(column(ds, QStringLiteral("фирма")), (QStringList{"Mann", "Audi", "Bosch"}));
 
         ds.setParam(QStringLiteral("D1"), QDateTime(QDate(2026, 1, 2), QTime(0, 0)));
         ds.setParam(QStringLiteral("D2"), QDateTime(QDate(2026, 1, 3), QTime(23, 59)));
-        ds.setSqlLine(2, m_conn->dialect().archivePeriodCondition());
+        ds.setSqlLine(2, QStringLiteral("where Date between :D1 and :D2"));
         ds.open();
         QCOMPARE(column(ds, QStringLiteral("фирма")), (QStringList{"Audi", "Bosch"}));
 
@@ -295,7 +302,7 @@ private slots:
     void computedColumnIsNeverWritten()
     {
         Dataset ds(QStringLiteral("ADOQuery2"), m_conn.get());
-        ds.setSql(m_conn->dialect().statement(Statement::ArchiveList));
+        ds.setSql(archiveLines());
         ds.setUpdateTable(QStringLiteral("orderAll"), QStringLiteral("LineId"),
                           {{QStringLiteral("LineId"), QStringLiteral("LineId")}, {QStringLiteral("Цена(шт)"), QStringLiteral("cena")}});
         ds.open();

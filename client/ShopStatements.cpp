@@ -1,0 +1,97 @@
+#include "ShopStatements.h"
+
+#include "SqlDialect.h"
+
+namespace {
+QString as(const SqlDialect& d, const QString& expression, const QString& alias)
+{
+    return expression + QStringLiteral(" as ") + d.quoteIdentifier(alias);
+}
+
+StatementSpec clientList(const SqlDialect& d)
+{
+    StatementSpec s;
+    s.lines = {QStringLiteral("select ") + as(d, QStringLiteral("idcust"), QStringLiteral("Номер")) + QStringLiteral(",  ")
+                   + as(d, QStringLiteral("Name"), QStringLiteral("Имя")) + QStringLiteral(", ")
+                   + as(d, QStringLiteral("lmane"), QStringLiteral("Фамилия")) + QStringLiteral(", ")
+                   + as(d, QStringLiteral("phone"), QStringLiteral("телефон")) + QStringLiteral(", ")
+                   + as(d, QStringLiteral("phone2"), QStringLiteral("Доп.телефон")),
+               QStringLiteral("from customer"), QStringLiteral(" ")};
+    s.updateTable = QStringLiteral("customer");
+    s.keyField = QStringLiteral("Номер");
+    s.columns = {{QStringLiteral("Номер"), QStringLiteral("Idcust")},
+                 {QStringLiteral("Имя"), QStringLiteral("Name")},
+                 {QStringLiteral("Фамилия"), QStringLiteral("Lmane")},
+                 {QStringLiteral("телефон"), QStringLiteral("Phone")},
+                 {QStringLiteral("Доп.телефон"), QStringLiteral("Phone2")}};
+    s.fieldDefaults = {{QStringLiteral("Номер"), FieldType::Integer, 0, 9, true},
+                       {QStringLiteral("Имя"), FieldType::Text, 15, 18},
+                       {QStringLiteral("Фамилия"), FieldType::Text, 15, 18},
+                       {QStringLiteral("телефон"), FieldType::Text, 11, 13},
+                       {QStringLiteral("Доп.телефон"), FieldType::Text, 11, 14}};
+    return s;
+}
+
+// The date column is computed text and is never written back; the hidden
+// line key lets a corrected line be written back to exactly its own row.
+StatementSpec archiveList(const SqlDialect& d)
+{
+    StatementSpec s;
+    s.lines = {QStringLiteral("select LineId, idcust,Firm as фирма,number as Артикул, description as Наименование, kol as Количество,")
+                   + as(d, QStringLiteral("cena"), QStringLiteral("Цена(шт)")) + QStringLiteral(" , ")
+                   + as(d, d.dateText(d.quoteIdentifier(QStringLiteral("Date"))), QStringLiteral("Дата")),
+               QStringLiteral("from orderAll"), QString(), QString(), QString()};
+    s.updateTable = QStringLiteral("orderAll");
+    s.keyField = QStringLiteral("LineId");
+    s.columns = {{QStringLiteral("LineId"), QStringLiteral("LineId")},
+                 {QStringLiteral("idcust"), QStringLiteral("idcust")},
+                 {QStringLiteral("фирма"), QStringLiteral("Firm")},
+                 {QStringLiteral("Артикул"), QStringLiteral("number")},
+                 {QStringLiteral("Наименование"), QStringLiteral("description")},
+                 {QStringLiteral("Количество"), QStringLiteral("Kol")},
+                 {QStringLiteral("Цена(шт)"), QStringLiteral("cena")}};
+    return s;
+}
+
+StatementSpec lines(QStringList text)
+{
+    StatementSpec s;
+    s.lines = std::move(text);
+    return s;
+}
+}
+
+StatementSpec ShopStatements::spec(ShopStatement which, const SqlDialect& d)
+{
+    switch (which) {
+    case ShopStatement::ClientList:
+        return clientList(d);
+    case ShopStatement::ArchiveList:
+        return archiveList(d);
+    case ShopStatement::AddClient:
+        return lines({QStringLiteral("insert into customer(Name, lmane, phone, phone2)"), QString(), QString(), QString()});
+    case ShopStatement::ArchiveInsert:
+        return lines({QStringLiteral("insert into orderAll (idcust, firm,number,description,kol,cena,Date)"), QString(), QString()});
+    case ShopStatement::ArchiveTotal:
+        return lines({QStringLiteral("select ") + as(d, QStringLiteral("sum(cena*Kol)"), QStringLiteral("Сумма за промежуток")),
+                      QStringLiteral("from orderAll"), QStringLiteral(" ")});
+    case ShopStatement::OrderTotal:
+        return lines({QStringLiteral("select ") + as(d, QStringLiteral("sum(Kol*Cena)"), QStringLiteral("Сумма заказа")),
+                      QStringLiteral("from orderNow")});
+    case ShopStatement::OrderWithClients:
+        return lines({QStringLiteral("select c.name, c.lmane, n.firm, n.number, n.description, n.Kol, n.cena"),
+                      QStringLiteral("from customer c join ordernow n "), QStringLiteral("on n.idcust=c.idcust")});
+    case ShopStatement::ClearOrder:
+        return lines({QStringLiteral("delete from ordernow")});
+    case ShopStatement::AddCar:
+        return lines({QStringLiteral("insert into kolvaturParadox(model,vin,dvs,kpp,idcust)"), QString(), QString(), QString()});
+    case ShopStatement::DeleteCars:
+        return lines({QStringLiteral("delete from kolvaturParadox "), QStringLiteral("where idCust='q'")});
+    }
+    return {};
+}
+
+QString ShopStatements::archivePeriodCondition(const SqlDialect& d)
+{
+    return QStringLiteral("where ") + d.between(d.quoteIdentifier(QStringLiteral("Date")), QStringLiteral("D1"), QStringLiteral("D2"));
+}

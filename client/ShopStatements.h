@@ -1,0 +1,42 @@
+#pragma once
+// The shop's statements, each in one place: its text line by line (slot lines
+// included), the table its rows are written back to and how its fields show.
+// They are built from the backend's vocabulary and keep one line structure on
+// every backend, so writing line n of a statement means the same thing everywhere.
+#include "FieldDef.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class SqlDialect;
+
+enum class ShopStatement {
+    ClientList,       // ADOQuery1
+    ArchiveList,      // ADOQuery2
+    AddClient,        // ADOQuery3
+    ArchiveInsert,    // ADOQuery4
+    ArchiveTotal,     // ADOQuery6
+    OrderTotal,       // ADOQuery7
+    OrderWithClients, // ADOQuery8
+    ClearOrder,       // ADOQuery9
+    AddCar,           // Query1
+    DeleteCars,       // Query2
+};
+
+struct StatementSpec {
+    QStringList lines;
+    // Rows written back to updateTable by keyField; columns maps the
+    // statement's field names to the table's columns. Empty: read-only.
+    QString updateTable;
+    QString keyField;
+    QHash<QString, QString> columns;
+    QList<FieldDef> fieldDefaults;
+};
+
+namespace ShopStatements {
+StatementSpec spec(ShopStatement which, const SqlDialect& dialect);
+// The where slot of the archive list and its total: the period :D1 to :D2.
+QString archivePeriodCondition(const SqlDialect& dialect);
+}
