@@ -30,6 +30,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabWidget>
 
 TForm2* Form2 = nullptr;
@@ -87,21 +88,35 @@ TForm2::TForm2(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Kolvatur"));
-    setGeometry(185, 113, 1288, 1003);
+    setGeometry(QRect(QPoint(185, 113), DesignSize));
     setWindowState(Qt::WindowMaximized);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
 
-    setCentralWidget(buildTabs());
+    setCentralWidget(buildScrollBox(buildTabs()));
     buildMenus();
     buildPopupMenu();
+    // The controls were placed for the restored window; below the menu bar that
+    // is the least room the tabs get before the page scrolls.
+    ScrollBox1->widget()->setMinimumSize(DesignSize - QSize(0, MainMenu1->sizeHint().height()));
 }
 
 TForm2::~TForm2()
 {
     if (Form2 == this)
         Form2 = nullptr;
+}
+
+QScrollArea* TForm2::buildScrollBox(QWidget* content)
+{
+    ScrollBox1 = new QScrollArea(this);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setFrameShape(QFrame::NoFrame);
+    // Above the minimum size the content grows with the window, as the tabs always did.
+    ScrollBox1->setWidgetResizable(true);
+    ScrollBox1->setWidget(content);
+    return ScrollBox1;
 }
 
 QWidget* TForm2::buildTabs()

@@ -20,12 +20,16 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QTabWidget;
 class TDataModule3;
 
 class TForm2 : public QMainWindow {
     Q_OBJECT
 public:
+    // The restored size, for which every control's fixed place was chosen.
+    static constexpr QSize DesignSize{1288, 1003};
+
     explicit TForm2(QWidget* parent = nullptr);
     ~TForm2() override;
 
@@ -35,6 +39,9 @@ public:
     // Edit mode: off at every start; shows the edit panel and the add and delete buttons.
     bool EditMode = false;
 
+    // Holds the tabs, the exit button and the calendar at their design size:
+    // on a smaller screen they scroll instead of being cut off.
+    QScrollArea* ScrollBox1;
     QTabWidget* PageControl1;
     QWidget* TabSheet1;
     QWidget* TabSheet2;
@@ -151,6 +158,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    QScrollArea* buildScrollBox(QWidget* content);
     QWidget* buildTabs();
     void buildClientsTab();
     void buildEditPanel();
