@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "ExitGuard.h"
 #include "MessageBoxes.h"
 #include "Settings.h"
 #include "Unit1.h"
@@ -28,6 +29,7 @@ bool Startup::createAll(const Settings& settings)
         destroyAll();
         return false;
     }
+    Form1->installEventFilter(new ExitGuard(DataModule3, Form1));
     Form2->bindData(DataModule3);
     Form4 = new TForm4;
     Form5 = new TForm5;

@@ -1,7 +1,10 @@
 #include "DBEdit.h"
 
+#include "ControlErrors.h"
 #include "Dataset.h"
 #include "FieldText.h"
+
+#include <QKeyEvent>
 
 namespace {
 constexpr int unlimited = 32767; // QLineEdit's own default
@@ -70,18 +73,30 @@ void DBEdit::writeField(const QString& text)
         return;
     Dataset* ds = m_link.dataSet();
     m_writing = true;
-    try {
+    const bool written = ControlErrors::guard(this, [&] {
         if (ds->state() == Dataset::State::Browse)
             ds->edit(); // starts a new record when there is no row to edit
         // A number half typed ("-", "1e") waits for the next key.
         if (FieldText::isValid(ds->field(field), text))
             ds->setValue(field, FieldText::parse(ds->field(field), text));
-    } catch (...) {
-        m_writing = false;
-        showField();
-        throw;
-    }
+    });
     m_writing = false;
+    if (!written)
+        showField();
+}
+
+// Escape drops the pending change of the row, as in the grid: always a way
+// out of a change that cannot be written.
+void DBEdit::keyPressEvent(QKeyEvent* event)
+{
+    Dataset* ds = m_link.active() ? m_link.dataSet() : nullptr;
+    if (event->key() == Qt::Key_Escape && ds && ds->state() != Dataset::State::Browse) {
+        ControlErrors::guard(this, [ds] { ds->cancel(); });
+        showField();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 // Leaving the edit with a number that never became valid shows the field again.

@@ -1,7 +1,8 @@
 #pragma once
 // Data-aware line edit for one field of the current row. Typing puts the
 // dataset in edit (or, when it has no rows, starts a new record) and writes
-// each change into the field at once, so a post from anywhere saves it.
+// each change into the field at once, so a post from anywhere saves it;
+// Escape cancels the pending change of the row.
 #include "DataLink.h"
 
 #include <QLineEdit>
@@ -16,6 +17,9 @@ public:
     DataSource* dataSource() const { return m_link.dataSource(); }
     void setDataField(const QString& field);
     QString dataField() const { return m_field; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int fieldIndex() const;

@@ -1,5 +1,6 @@
 #include "DBGrid.h"
 
+#include "ControlErrors.h"
 #include "Dataset.h"
 #include "FieldEditDelegate.h"
 #include "MessageBoxes.h"
@@ -108,19 +109,22 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
     Dataset* ds = activeDataset();
     if (m_following || !ds || !current.isValid() || current.row() == ds->recNo())
         return;
-    try {
-        ds->moveTo(current.row());
-    } catch (...) {
-        // The row could not be saved: the dataset stays, so does the grid.
+    // A row that cannot be saved keeps the dataset where it is, and the grid with it.
+    if (!ControlErrors::guard(this, [&] { ds->moveTo(current.row()); }))
         followDataset();
-        throw;
-    }
 }
 
 void DBGrid::keyPressEvent(QKeyEvent* event)
 {
     if (!handleDataKey(event))
         QTableView::keyPressEvent(event);
+}
+
+template <typename Action>
+void DBGrid::runDataAction(Action&& action)
+{
+    if (!ControlErrors::guard(this, std::forward<Action>(action)))
+        followDataset();
 }
 
 bool DBGrid::handleDataKey(QKeyEvent* event)
@@ -130,16 +134,18 @@ bool DBGrid::handleDataKey(QKeyEvent* event)
         return false;
     const auto mods = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_Insert && mods == Qt::NoModifier) {
-        ds->insert();
+        runDataAction([ds] { ds->insert(); });
         return true;
     }
     if (event->key() == Qt::Key_Delete && mods == Qt::ControlModifier) {
         if (ds->recordCount() > 0 && MessageBoxes::confirmDelete(this))
-            ds->deleteRecord();
+            runDataAction([ds] { ds->deleteRecord(); });
         return true;
     }
+    // Escape drops the pending change of the row: always a way out of a
+    // change that cannot be written.
     if (event->key() == Qt::Key_Escape && mods == Qt::NoModifier && ds->state() != Dataset::State::Browse) {
-        ds->cancel();
+        runDataAction([ds] { ds->cancel(); });
         return true;
     }
     return false;

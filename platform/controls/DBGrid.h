@@ -27,6 +27,9 @@ protected:
 
 private:
     bool handleDataKey(QKeyEvent* event);
+    // Runs a change of the dataset; a failure is reported and the grid follows the dataset.
+    template <typename Action>
+    void runDataAction(Action&& action);
     void followDataset();
     void applyWidths();
     void rememberWidth(int column, int oldSize, int newSize);

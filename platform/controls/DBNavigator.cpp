@@ -1,5 +1,6 @@
 #include "DBNavigator.h"
 
+#include "ControlErrors.h"
 #include "Dataset.h"
 #include "MessageBoxes.h"
 #include "NavigatorGlyphs.h"
@@ -53,7 +54,11 @@ void DBNavigator::buildButtons()
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         b->setFocusPolicy(Qt::NoFocus);
         const Button which = buttonAt(i);
-        connect(b, &QToolButton::clicked, this, [this, which] { BtnClick(which); });
+        // A press is called by Qt: its error ends here, in the error box.
+        connect(b, &QToolButton::clicked, this, [this, which] {
+            ControlErrors::guard(this, [this, which] { BtnClick(which); });
+            updateButtons();
+        });
         layout->addWidget(b);
         m_buttons[i] = b;
     }

@@ -1,8 +1,10 @@
 #include "DataSourceModel.h"
 
+#include "ControlErrors.h"
 #include "Dataset.h"
 #include "FieldText.h"
 
+#include <QWidget>
 #include <algorithm>
 
 namespace {
@@ -159,10 +161,15 @@ bool DataSourceModel::setData(const QModelIndex& index, const QVariant& value, i
     if (text == ds->displayText(index.row(), field))
         return false;
     const QVariant parsed = FieldText::parse(ds->field(field), text);
-    if (ds->recNo() != index.row())
-        ds->moveTo(index.row());
-    ds->setValue(field, parsed);
-    return true;
+    // Called by the view: a failure is reported here, and the row shows the dataset again.
+    const bool written = ControlErrors::guard(qobject_cast<QWidget*>(QObject::parent()), [&] {
+        if (ds->recNo() != index.row())
+            ds->moveTo(index.row());
+        ds->setValue(field, parsed);
+    });
+    if (!written)
+        onRowChanged(index.row());
+    return written;
 }
 
 void DataSourceModel::onCurrentChanged(int row)

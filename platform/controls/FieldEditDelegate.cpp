@@ -1,5 +1,6 @@
 #include "FieldEditDelegate.h"
 
+#include "ControlErrors.h"
 #include "DataSourceModel.h"
 #include "Dataset.h"
 #include "FieldText.h"
@@ -61,7 +62,7 @@ void FieldEditDelegate::restoreOriginal(QObject* editor) const
     Dataset* ds = m_model->dataSet();
     const int field = m_model->fieldOf(it->cell.column());
     if (ds->state() != Dataset::State::Browse && ds->recNo() == it->cell.row() && ds->value(field) != it->original)
-        ds->setValue(field, it->original);
+        ControlErrors::guard(qobject_cast<QWidget*>(editor), [&] { ds->setValue(field, it->original); });
 }
 
 bool FieldEditDelegate::eventFilter(QObject* object, QEvent* event)
