@@ -49,7 +49,7 @@ int main(int argc, char** argv)
     const int clients = argc > 1 ? atoi(argv[1]) : 100000;
     const int lines = argc > 2 ? atoi(argv[2]) : 1000000;
     QTemporaryDir dir;
-    Connection conn(QStringLiteral("bench"), {QStringLiteral("QSQLITE"), dir.filePath(QStringLiteral("big.sqlite"))},
+    Connection conn(QStringLiteral("bench"), ConnectionParams::sqliteFile(dir.filePath(QStringLiteral("big.sqlite"))),
                     StoreSchema::shop());
     conn.create();
     QElapsedTimer t;

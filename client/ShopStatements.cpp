@@ -8,6 +8,17 @@ QString as(const SqlDialect& d, const QString& expression, const QString& alias)
     return expression + QStringLiteral(" as ") + d.quoteIdentifier(alias);
 }
 
+FieldDef display(const QString& name, FieldType type, int size, int width, bool readOnly = false)
+{
+    FieldDef f;
+    f.name = name;
+    f.type = type;
+    f.size = size;
+    f.displayWidth = width;
+    f.readOnly = readOnly;
+    return f;
+}
+
 StatementSpec clientList(const SqlDialect& d)
 {
     StatementSpec s;
@@ -24,11 +35,11 @@ StatementSpec clientList(const SqlDialect& d)
                  {QStringLiteral("Фамилия"), QStringLiteral("Lmane")},
                  {QStringLiteral("телефон"), QStringLiteral("Phone")},
                  {QStringLiteral("Доп.телефон"), QStringLiteral("Phone2")}};
-    s.fieldDefaults = {{QStringLiteral("Номер"), FieldType::Integer, 0, 9, true},
-                       {QStringLiteral("Имя"), FieldType::Text, 15, 18},
-                       {QStringLiteral("Фамилия"), FieldType::Text, 15, 18},
-                       {QStringLiteral("телефон"), FieldType::Text, 11, 13},
-                       {QStringLiteral("Доп.телефон"), FieldType::Text, 11, 14}};
+    s.fieldDefaults = {display(QStringLiteral("Номер"), FieldType::Integer, 0, 9, true),
+                       display(QStringLiteral("Имя"), FieldType::Text, 15, 18),
+                       display(QStringLiteral("Фамилия"), FieldType::Text, 15, 18),
+                       display(QStringLiteral("телефон"), FieldType::Text, 11, 13),
+                       display(QStringLiteral("Доп.телефон"), FieldType::Text, 11, 14)};
     return s;
 }
 

@@ -5,6 +5,7 @@
 #include "FieldText.h"
 
 #include <QKeyEvent>
+#include <QValidator>
 
 namespace {
 constexpr int unlimited = 32767; // QLineEdit's own default

@@ -18,6 +18,14 @@ struct ConnectionParams {
     QString user;
     QString password;
     QString workstation;    // shown to the server as the client's name
+
+    // An embedded store in one file.
+    static ConnectionParams sqliteFile(const QString& file)
+    {
+        ConnectionParams p;
+        p.database = file;
+        return p;
+    }
 };
 
 class Connection : public QObject {

@@ -16,7 +16,7 @@ public:
         static int serial = 0;
         m_conn = std::make_unique<Connection>(
             QStringLiteral("controls%1").arg(++serial),
-            ConnectionParams{.driver = QStringLiteral("QSQLITE"), .database = m_dir.filePath(QStringLiteral("shop.db"))},
+            ConnectionParams::sqliteFile(m_dir.filePath(QStringLiteral("shop.db"))),
             StoreSchema::shop());
         m_conn->create();
     }

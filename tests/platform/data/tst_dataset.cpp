@@ -76,7 +76,7 @@ private slots:
     void init()
     {
         const QString file = m_dir.filePath(QStringLiteral("shop%1.sqlite").arg(++m_run));
-        m_conn = std::make_unique<Connection>(QStringLiteral("test"), ConnectionParams{QStringLiteral("QSQLITE"), file},
+        m_conn = std::make_unique<Connection>(QStringLiteral("test"), ConnectionParams::sqliteFile(file),
                                               StoreSchema::shop());
         m_conn->create();
         const char* rows[] = {

@@ -32,7 +32,7 @@ namespace {
 // The only place that knows how a store is opened; the fixtures make their own tables.
 std::unique_ptr<Connection> openScratchStore(const QString& file)
 {
-    auto conn = std::make_unique<Connection>(QStringLiteral("readers"), ConnectionParams{QStringLiteral("QSQLITE"), file},
+    auto conn = std::make_unique<Connection>(QStringLiteral("readers"), ConnectionParams::sqliteFile(file),
                                              StoreSchema());
     conn->create();
     return conn;
