@@ -106,3 +106,18 @@ QString ShopStatements::archivePeriodCondition(const SqlDialect& d)
 {
     return QStringLiteral("where ") + d.between(d.quoteIdentifier(QStringLiteral("Date")), QStringLiteral("D1"), QStringLiteral("D2"));
 }
+
+QString ShopStatements::archiveOrder(ArchiveSortKey key, bool descending)
+{
+    switch (key) {
+    case ArchiveSortKey::ClientNumber:
+        return descending ? QStringLiteral("ORDER BY idCust DESC") : QStringLiteral("ORDER BY idCust ASC");
+    case ArchiveSortKey::Name:
+        return descending ? QStringLiteral("ORDER BY firm DESC") : QStringLiteral("ORDER BY Firm ASC");
+    case ArchiveSortKey::Price:
+        return descending ? QStringLiteral("ORDER BY cena DESC") : QStringLiteral("ORDER BY cena ASC");
+    case ArchiveSortKey::Date:
+        return descending ? QStringLiteral("ORDER BY Date DESC") : QStringLiteral("ORDER BY Date ASC");
+    }
+    return {};
+}

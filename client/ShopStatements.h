@@ -35,8 +35,14 @@ struct StatementSpec {
     QList<FieldDef> fieldDefaults;
 };
 
+// The four orders of the archive list.
+enum class ArchiveSortKey { ClientNumber, Name, Price, Date };
+
 namespace ShopStatements {
 StatementSpec spec(ShopStatement which, const SqlDialect& dialect);
 // The where slot of the archive list and its total: the period :D1 to :D2.
 QString archivePeriodCondition(const SqlDialect& dialect);
+// The order slot of the archive list. The words are plain column names that
+// every backend we speak reads as they are.
+QString archiveOrder(ArchiveSortKey key, bool descending);
 }

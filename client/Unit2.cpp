@@ -249,6 +249,7 @@ void TForm2::buildArchiveTab()
     connect(BitBtn13, &QPushButton::clicked, this, &TForm2::BitBtn13Click);
     Button6 = place<QPushButton>(tab, "Button6", QRect(930, 870, 100, 30), QStringLiteral("Выход"));
     connect(Button6, &QPushButton::clicked, this, &TForm2::Button6Click);
+    wireArchiveTab();
 }
 
 void TForm2::buildOrderTab()

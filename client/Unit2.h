@@ -153,6 +153,15 @@ public slots:
     void N61Click();
     void N71Click();
 
+    // "Архив заказов"
+    void BitBtn16Click();
+    void BitBtn17Click();
+    void CheckBox1Click();
+    void RadioButton6Click();
+    void RadioButton7Click();
+    void RadioButton8Click();
+    void RadioButton9Click();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -163,6 +172,7 @@ private:
     void buildClientsTab();
     void buildEditPanel();
     void buildArchiveTab();
+    void wireArchiveTab();
     void buildOrderTab();
     void buildMenus();
     void buildPopupMenu();

@@ -55,11 +55,17 @@ QString SqliteDialect::nullSafeEquals(const QString& quotedColumn, const QString
     return quotedColumn + QStringLiteral(" IS ") + placeholder;
 }
 
+// Written as the stored timestamps are, so text comparison orders them as
+// moments: a date alone is its day's first moment, and milliseconds are kept
+// when there are any (the last moment of a day is 23:59:59.999).
 QVariant SqliteDialect::toParameter(const QVariant& value) const
 {
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (value.typeId() == QMetaType::QDateTime) {
+        const QDateTime moment = value.toDateTime();
+        return moment.toString(moment.time().msec() == 0 ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
+                                                         : QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    }
     if (value.typeId() == QMetaType::QDate)
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
     return value;
 }
