@@ -403,8 +403,17 @@ void TForm2::BitBtn11Click()
         Form5->exec();
 }
 
-void TForm2::N10Click() { Form7->exec(); }
-void TForm2::N11Click() { Form7->exec(); }
+void TForm2::N10Click()
+{
+    Form7->showHelpView();
+    Form7->exec();
+}
+
+void TForm2::N11Click()
+{
+    Form7->showAuthorView();
+    Form7->exec();
+}
 
 // ---------------------------------------------------------------- games
 
