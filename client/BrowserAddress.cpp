@@ -21,17 +21,21 @@ QString schemeOf(const QString& text)
 
 QUrl BrowserAddress::toUrl(const QString& text)
 {
-    if (!isWebScheme(schemeOf(text)))
+    const QString scheme = schemeOf(text);
+    if (!isWebScheme(scheme))
         return QUrl(text);
     // Only host and path: a backslash in the query or fragment is data.
     qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[?#]")));
     if (end < 0)
         end = text.size();
-    QString address = text;
-    for (qsizetype i = 0; i < end; ++i)
-        if (address[i] == QLatin1Char('\\'))
-            address[i] = QLatin1Char('/');
-    return QUrl(address);
+    QString address = text.left(end).replace(QLatin1Char('\\'), QLatin1Char('/')) + text.mid(end);
+    if (scheme.compare(QLatin1String("file"), Qt::CaseInsensitive) == 0)
+        return QUrl(address);
+    // Any run of slashes after a web scheme stands for the "//" before the host.
+    qsizetype host = scheme.size() + 1;
+    while (host < end && address[host] == QLatin1Char('/'))
+        ++host;
+    return QUrl(address.left(scheme.size() + 1) + QLatin1String("//") + address.mid(host));
 }
 
 QString BrowserAddress::refusal(const QString& text)

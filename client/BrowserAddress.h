@@ -1,7 +1,8 @@
 #pragma once
 // How the mini browser reads the text of its address box: as typed, except
-// that backslashes after a web scheme ("http:\\host\page") are read as
-// slashes, the way browsers read them.
+// that after a web scheme backslashes are slashes and any run of them stands
+// for the "//" before the host ("http:\\host\page", "http:\host"), the way
+// browsers read them.
 #include <QString>
 #include <QUrl>
 

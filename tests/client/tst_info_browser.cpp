@@ -382,6 +382,10 @@ private slots:
         QTest::newRow("host") << "http:\\\\kolvatur-avto.ru" << QUrl("http://kolvatur-avto.ru");
         QTest::newRow("path") << "HTTPS:\\\\h\\a\\b.html" << QUrl("https://h/a/b.html");
         QTest::newRow("mixed") << "http:/\\h:81/a\\b" << QUrl("http://h:81/a/b");
+        QTest::newRow("one backslash") << "http:\\h\\a" << QUrl("http://h/a");
+        QTest::newRow("no slash") << "http:h/a" << QUrl("http://h/a");
+        QTest::newRow("three slashes") << "http:///h/a" << QUrl("http://h/a");
+        QTest::newRow("file path") << "file:///C:\\shop\\a.html" << QUrl("file:///C:/shop/a.html");
         QTest::newRow("query keeps its backslash") << "http://h/a\\b?q=c\\d#e\\f"
                                                    << QUrl("http://h/a/b?q=c%5Cd#e%5Cf");
         QTest::newRow("other scheme untouched") << "mailto:a\\b@h" << QUrl("mailto:a\\b@h");
