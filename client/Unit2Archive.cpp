@@ -21,12 +21,16 @@ void sortArchive(ArchiveSortKey key, const QCheckBox* descending)
 
 void TForm2::wireArchiveTab()
 {
+    // Widths in characters chosen so every column stays clear of the period
+    // total, which sits over the top-right corner of the list.
+    const std::pair<const char*, int> listColumns[] = {{"фирма", 11},      {"Артикул", 12}, {"Наименование", 24},
+                                                       {"Количество", 10}, {"Цена(шт)", 8}, {"Дата", 10}};
     QList<GridColumn> columns;
-    for (const char* field : {"фирма", "Артикул", "Наименование", "Количество", "Цена(шт)", "Дата"})
-        columns.append(GridColumn{QString::fromUtf8(field), QString(), 0});
+    for (const auto& [field, width] : listColumns)
+        columns.append(GridColumn{QString::fromUtf8(field), QString(), width});
     DBGrid2->setColumns(columns);
-    // The period total sits over the top-right corner of the list.
     DBGrid7->setGeometry(QRect(DBGrid2->geometry().right() - 160, DBGrid2->y(), 161, 120));
+    DBGrid7->setColumns({GridColumn{QStringLiteral("Сумма за промежуток"), QString(), 17}});
     DBGrid7->raise();
 
     connect(BitBtn16, &QPushButton::clicked, this, &TForm2::BitBtn16Click);
