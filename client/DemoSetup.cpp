@@ -2,11 +2,13 @@
 
 #include "Connection.h"
 #include "DatabaseError.h"
+#include "PasswordHash.h"
 #include "Dataset.h"
 #include "Settings.h"
 #include "StoreSchema.h"
 #include "Unit3.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -52,6 +54,10 @@ bool DemoSetup::writeConfig(Settings& settings, const QString& dataFolder, const
     settings.setValue(QLatin1String(Settings::Workstation), QStringLiteral("KASSA-1"));
     settings.setValue(QLatin1String(Settings::CarStoreFolder), data.filePath(QStringLiteral("kolvatur")));
     settings.setValue(QLatin1String(Settings::GamesRoot), gamesRoot);
+    settings.setValue(QLatin1String(Settings::ReportProjectFile), QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Vrendik.rav")));
+    // Hashing is slow by design: one hash serves every demo configuration the process writes.
+    static const QString demoHash = PasswordHash::make(QLatin1String(demoEditPassword));
+    settings.setValue(QLatin1String(Settings::EditModePassword), demoHash);
     settings.sync();
     return true;
 }

@@ -3,8 +3,13 @@
 //                              (tables only, no rows); existing data is kept
 //   kolvatur-admin init-demo   writes a demo configuration (if none exists)
 //                              and fills empty stores with demo data
+//   kolvatur-admin set-edit-password
+//                              reads the new edit-mode password from standard
+//                              input (never from the command line, where
+//                              others could read it) and stores its hash
 #include "DatabaseError.h"
 #include "DemoSetup.h"
+#include "PasswordHash.h"
 #include "Settings.h"
 #include "StoreAdmin.h"
 
@@ -12,6 +17,13 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QTextStream>
+
+#include <iostream>
+#include <string>
+#ifdef Q_OS_UNIX
+#include <termios.h>
+#include <unistd.h>
+#endif
 
 namespace {
 int init(QTextStream& out, QTextStream& err)
@@ -27,13 +39,81 @@ int init(QTextStream& out, QTextStream& err)
     return 0;
 }
 
+#ifdef Q_OS_UNIX
+// Typing at a terminal shows nothing, as for any password.
+class HiddenTyping {
+public:
+    HiddenTyping()
+    {
+        m_active = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &m_saved) == 0;
+        if (m_active) {
+            termios quiet = m_saved;
+            quiet.c_lflag &= ~tcflag_t(ECHO);
+            tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+        }
+    }
+    ~HiddenTyping()
+    {
+        if (m_active)
+            tcsetattr(STDIN_FILENO, TCSANOW, &m_saved);
+    }
+    bool atTerminal() const { return m_active; }
+
+private:
+    termios m_saved{};
+    bool m_active = false;
+};
+#else
+struct HiddenTyping {
+    bool atTerminal() const { return false; }
+};
+#endif
+
+// The first line of standard input, without its line end.
+QString readPasswordLine(QTextStream& err)
+{
+    HiddenTyping hidden;
+    if (hidden.atTerminal()) {
+        err << "New edit-mode password: ";
+        err.flush();
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (hidden.atTerminal())
+        err << "\n";
+    QString password = QString::fromLocal8Bit(line.c_str());
+    if (password.endsWith(QLatin1Char('\r')))
+        password.chop(1);
+    return password;
+}
+
+int setEditPassword(QTextStream& out, QTextStream& err)
+{
+    Settings settings;
+    if (!settings.exists()) {
+        err << "kolvatur-admin: there is no configuration " << settings.path()
+            << "; write it first (see the README) or run \"kolvatur-admin init-demo\"\n";
+        return 1;
+    }
+    const QString password = readPasswordLine(err);
+    if (password.isEmpty()) {
+        err << "kolvatur-admin: the password is empty; nothing was changed\n";
+        return 1;
+    }
+    settings.setValue(QLatin1String(Settings::EditModePassword), PasswordHash::make(password));
+    settings.sync();
+    out << "The edit-mode password is set in " << settings.path() << "\n";
+    return 0;
+}
+
 int initDemo(QTextStream& out)
 {
     Settings settings;
     const QString dataFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("Kolvatur"));
     const QString gamesRoot = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("games"));
     if (DemoSetup::writeConfig(settings, dataFolder, gamesRoot))
-        out << "Wrote a demo configuration to " << settings.path() << "\n";
+        out << "Wrote a demo configuration to " << settings.path() << " (edit-mode password "
+            << DemoSetup::demoEditPassword << ")\n";
     else
         out << "Using the configuration " << settings.path() << "\n";
     DemoSetup::fillStores(settings);
@@ -53,10 +133,12 @@ int main(int argc, char** argv)
             return init(out, err);
         if (command == QLatin1String("init-demo"))
             return initDemo(out);
+        if (command == QLatin1String("set-edit-password"))
+            return setEditPassword(out, err);
     } catch (const std::exception& e) {
         err << "kolvatur-admin: " << e.what() << "\n";
         return 1;
     }
-    err << "usage: kolvatur-admin init | init-demo\n";
+    err << "usage: kolvatur-admin init | init-demo | set-edit-password\n";
     return 2;
 }

@@ -121,3 +121,28 @@ QString ShopStatements::archiveOrder(ArchiveSortKey key, bool descending)
     }
     return {};
 }
+
+QString ShopStatements::clientSearchCondition(ClientSearchField field, const SqlDialect& d)
+{
+    const QString param = QLatin1Char(':') + QLatin1String(clientSearchParam);
+    const auto equals = [&](const char* column) { return d.textEquals(d.quoteIdentifier(QLatin1String(column)), param); };
+    switch (field) {
+    case ClientSearchField::Name:
+        return QStringLiteral("where ") + equals("Name");
+    case ClientSearchField::Surname:
+        return QStringLiteral("where ") + equals("Lmane");
+    case ClientSearchField::Phone:
+        return QStringLiteral("where ") + equals("Phone") + QStringLiteral(" or ") + equals("Phone2");
+    }
+    return QStringLiteral(" ");
+}
+
+QString ShopStatements::addClientValues()
+{
+    return QStringLiteral("values (:Name, :lmane, :phone, :phone2)");
+}
+
+QString ShopStatements::addCarValues()
+{
+    return QStringLiteral("values (:model, :vin, :dvs, :kpp, :idcust)");
+}

@@ -38,10 +38,21 @@ struct StatementSpec {
 // The four orders of the archive list.
 enum class ArchiveSortKey { ClientNumber, Name, Price, Date };
 
+// What the client search compares the text with.
+enum class ClientSearchField { Name, Surname, Phone };
+
 namespace ShopStatements {
 StatementSpec spec(ShopStatement which, const SqlDialect& dialect);
 // The where slot of the archive list and its total: the period :D1 to :D2.
 QString archivePeriodCondition(const SqlDialect& dialect);
+// The where slot of the client list: the field (for the phone, either phone)
+// equals the parameter clientSearchParam, however its letters are cased and
+// whatever blanks trail either side.
+QString clientSearchCondition(ClientSearchField field, const SqlDialect& dialect);
+inline constexpr const char* clientSearchParam = "SearchText";
+// The values slots of the client and car inserts: one parameter per column of line 0.
+QString addClientValues();
+QString addCarValues();
 // The order slot of the archive list. The words are plain column names that
 // every backend we speak reads as they are.
 QString archiveOrder(ArchiveSortKey key, bool descending);

@@ -197,6 +197,7 @@ void TForm2::buildClientsTab()
         hidden->hide();
     connect(BitBtn8, &QPushButton::clicked, this, &TForm2::BitBtn8Click);
     connect(BitBtn11, &QPushButton::clicked, this, &TForm2::BitBtn11Click);
+    wireClientsTab();
 }
 
 void TForm2::buildEditPanel()
@@ -390,18 +391,6 @@ void TForm2::N8Click() { Form8->exec(); }
 void TForm2::N14Click() { Form8->exec(); }
 void TForm2::BitBtn13Click() { Form6->exec(); }
 void TForm2::N17Click() { Form6->exec(); }
-
-void TForm2::BitBtn8Click()
-{
-    if (EditMode)
-        Form4->exec();
-}
-
-void TForm2::BitBtn11Click()
-{
-    if (EditMode)
-        Form5->exec();
-}
 
 void TForm2::N10Click()
 {

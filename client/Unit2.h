@@ -38,6 +38,9 @@ public:
 
     // Edit mode: off at every start; shows the edit panel and the add and delete buttons.
     bool EditMode = false;
+    // Checks a password entry; a match turns edit mode on, anything else shows
+    // the refusal. True when edit mode was unlocked.
+    bool unlockEditMode(const QString& entry);
 
     // Holds the tabs, the exit button and the calendar at their design size:
     // on a smaller screen they scroll instead of being cut off.
@@ -152,6 +155,14 @@ public slots:
     void N51Click();
     void N61Click();
     void N71Click();
+    // "Главная"
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn5Click();
+    void BitBtn6Click();
+    void BitBtn7Click();
+    void BitBtn4Click();
+    void BitBtn9Click();
 
     // "Архив заказов"
     void BitBtn16Click();
@@ -171,6 +182,7 @@ private:
     QWidget* buildTabs();
     void buildClientsTab();
     void buildEditPanel();
+    void wireClientsTab();
     void buildArchiveTab();
     void wireArchiveTab();
     void buildOrderTab();

@@ -2,6 +2,7 @@
 
 #include "DatabaseError.h"
 #include "SqlText.h"
+#include "SqliteDialect.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -94,6 +95,8 @@ void Connection::openDriver()
     }
     if (!db.open())
         throw DatabaseError(m_name, SqlText::errorText(db.lastError()));
+    if (isFileStore() && !SqliteDialect::installFunctions(db))
+        throw DatabaseError(m_name, QStringLiteral("The SQLite driver gives no handle to add the text comparison to"));
 }
 
 void Connection::requireTables() const

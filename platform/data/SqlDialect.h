@@ -26,6 +26,9 @@ public:
     virtual QString between(const QString& quotedColumn, const QString& from, const QString& to) const = 0;
     // "column equals parameter" that also holds when both are null.
     virtual QString nullSafeEquals(const QString& quotedColumn, const QString& placeholder) const = 0;
+    // "column's text equals the parameter's" without regard to letter case
+    // (Cyrillic too) or trailing blanks on either side; a null never equals.
+    virtual QString textEquals(const QString& quotedColumn, const QString& placeholder) const = 0;
     // Turns a value into what the backend compares correctly (dates above all).
     virtual QVariant toParameter(const QVariant& value) const = 0;
 };

@@ -1,6 +1,8 @@
 #include "SqliteDialect.h"
 
 #include <QDateTime>
+#include <QSqlDriver>
+#include <sqlite3.h>
 
 // Widths are enforced by the store itself, so an over-long value is refused
 // whoever writes it. Dates are kept as local-time text that sorts in order.
@@ -68,4 +70,37 @@ QVariant SqliteDialect::toParameter(const QVariant& value) const
     if (value.typeId() == QMetaType::QDate)
         return value.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
     return value;
+}
+
+// SQLite's own lower() and NOCASE fold only ASCII letters: the shop's names are
+// Cyrillic, so case is folded by Qt in a function of our own.
+QString SqliteDialect::textEquals(const QString& quotedColumn, const QString& placeholder) const
+{
+    return QStringLiteral("kolvatur_fold(rtrim(%1)) = kolvatur_fold(rtrim(%2))").arg(quotedColumn, placeholder);
+}
+
+namespace {
+void foldCase(sqlite3_context* context, int, sqlite3_value** args)
+{
+    if (sqlite3_value_type(args[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(args[0]));
+    const int bytes = sqlite3_value_bytes16(args[0]);
+    const QString folded = QString::fromUtf16(text, bytes / 2).toCaseFolded();
+    sqlite3_result_text16(context, folded.utf16(), int(folded.size() * 2), SQLITE_TRANSIENT);
+}
+}
+
+bool SqliteDialect::installFunctions(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* native = *static_cast<sqlite3* const*>(handle.data());
+    return native
+        && sqlite3_create_function_v2(native, "kolvatur_fold", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, foldCase,
+                                      nullptr, nullptr, nullptr)
+               == SQLITE_OK;
 }

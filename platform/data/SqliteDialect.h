@@ -2,8 +2,14 @@
 // The embedded default backend: one SQLite file per store.
 #include "SqlDialect.h"
 
+#include <QSqlDatabase>
+
 class SqliteDialect : public SqlDialect {
 public:
+    // Adds the functions our vocabulary uses to an open SQLite connection;
+    // false when the driver gives no SQLite handle.
+    static bool installFunctions(const QSqlDatabase& db);
+
     QString name() const override { return QStringLiteral("SQLite"); }
     QString driver() const override { return QStringLiteral("QSQLITE"); }
     QStringList createTable(const TableSpec& table) const override;
@@ -11,5 +17,6 @@ public:
     QString dateText(const QString& quotedColumn) const override;
     QString between(const QString& quotedColumn, const QString& from, const QString& to) const override;
     QString nullSafeEquals(const QString& quotedColumn, const QString& placeholder) const override;
+    QString textEquals(const QString& quotedColumn, const QString& placeholder) const override;
     QVariant toParameter(const QVariant& value) const override;
 };
