@@ -64,6 +64,18 @@ StatementSpec archiveList(const SqlDialect& d)
     return s;
 }
 
+// The line's own key (hidden) lets the check window delete exactly that line.
+StatementSpec orderWithClients()
+{
+    StatementSpec s;
+    s.lines = {QStringLiteral("select c.name, c.lmane, n.firm, n.number, n.description, n.Kol, n.cena, n.LineId"),
+               QStringLiteral("from customer c join ordernow n "), QStringLiteral("on n.idcust=c.idcust")};
+    s.updateTable = QStringLiteral("orderNow");
+    s.keyField = QStringLiteral("LineId");
+    s.columns = {{QStringLiteral("LineId"), QStringLiteral("LineId")}};
+    return s;
+}
+
 StatementSpec lines(QStringList text)
 {
     StatementSpec s;
@@ -90,8 +102,7 @@ StatementSpec ShopStatements::spec(ShopStatement which, const SqlDialect& d)
         return lines({QStringLiteral("select ") + as(d, QStringLiteral("sum(Kol*Cena)"), QStringLiteral("Сумма заказа")),
                       QStringLiteral("from orderNow")});
     case ShopStatement::OrderWithClients:
-        return lines({QStringLiteral("select c.name, c.lmane, n.firm, n.number, n.description, n.Kol, n.cena"),
-                      QStringLiteral("from customer c join ordernow n "), QStringLiteral("on n.idcust=c.idcust")});
+        return orderWithClients();
     case ShopStatement::ClearOrder:
         return lines({QStringLiteral("delete from ordernow")});
     case ShopStatement::AddCar:
@@ -145,4 +156,21 @@ QString ShopStatements::addClientValues()
 QString ShopStatements::addCarValues()
 {
     return QStringLiteral("values (:model, :vin, :dvs, :kpp, :idcust)");
+}
+
+ArchiveMoveText ShopStatements::archiveMove(const SqlDialect& d)
+{
+    ArchiveMoveText t;
+    t.lastLineParam = QStringLiteral("LastLine");
+    t.copy = {QStringLiteral("insert INTO ") + d.quoteIdentifier(QStringLiteral("orderAll")) + QStringLiteral("(idcust,Firm,number,description,kol,cena)"),
+              QStringLiteral("SELECT idcust,Firm,number,description,kol,cena"),
+              QStringLiteral("from ") + d.quoteIdentifier(QStringLiteral("orderNow")) + QStringLiteral(" "),
+              QStringLiteral("where LineId <= :") + t.lastLineParam};
+    t.deleteLine = QStringLiteral("delete from ") + d.quoteIdentifier(QStringLiteral("orderNow")) + QStringLiteral(" ");
+    return t;
+}
+
+QString ShopStatements::lastCurrentOrderLine(const SqlDialect& d)
+{
+    return QStringLiteral("select max(LineId) from ") + d.quoteIdentifier(QStringLiteral("orderNow"));
 }

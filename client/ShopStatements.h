@@ -41,6 +41,16 @@ enum class ArchiveSortKey { ClientNumber, Name, Price, Date };
 // What the client search compares the text with.
 enum class ClientSearchField { Name, Surname, Phone };
 
+// The move of the current order into the archive, as the scratch statement
+// runs it: the copy's lines, then line 0 rewritten (lines 1 and 2 emptied) to
+// delete. Both keep the last line, which holds them to the same lines.
+struct ArchiveMoveText {
+    QStringList copy;
+    QString deleteLine;
+    // The parameter of the last line: the highest line number present when the move began.
+    QString lastLineParam;
+};
+
 namespace ShopStatements {
 StatementSpec spec(ShopStatement which, const SqlDialect& dialect);
 // The where slot of the archive list and its total: the period :D1 to :D2.
@@ -56,4 +66,7 @@ QString addCarValues();
 // The order slot of the archive list. The words are plain column names that
 // every backend we speak reads as they are.
 QString archiveOrder(ArchiveSortKey key, bool descending);
+// The archive move's statement lines, and the query of the line bound it uses.
+ArchiveMoveText archiveMove(const SqlDialect& dialect);
+QString lastCurrentOrderLine(const SqlDialect& dialect);
 }

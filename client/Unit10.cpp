@@ -1,12 +1,64 @@
 #include "Unit10.h"
 
+#include "BackgroundImage.h"
+#include "DBGrid.h"
+#include "DBNavigator.h"
+#include "PictureButton.h"
+#include "Unit2.h"
+#include "Unit3.h"
+
+#include <QFont>
+#include <QLabel>
+
 TForm10* Form10 = nullptr;
+
+namespace {
+template <typename W, typename... Args>
+W* place(QWidget* parent, const char* name, QRect geometry, Args&&... args)
+{
+    W* w = new W(std::forward<Args>(args)..., parent);
+    w->setObjectName(QLatin1String(name));
+    w->setGeometry(geometry);
+    return w;
+}
+}
 
 TForm10::TForm10(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Form10"));
     setWindowTitle(QStringLiteral("Экспорт в наряд-заказ"));
     resize(853, 616);
+    Image1 = new BackgroundImage(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+
+    DBGrid1 = place<DBGrid>(this, "DBGrid1", QRect(16, 16, 821, 330));
+    DBGrid1->setReadOnly(true);
+    DBNavigator1 = place<DBNavigator>(this, "DBNavigator1", QRect(16, 352, 120, 28));
+    DBNavigator1->setVisibleButtons(DBNavigator::Prior | DBNavigator::Next | DBNavigator::Delete | DBNavigator::Refresh);
+    if (DataModule3) {
+        DBGrid1->setDataSource(DataModule3->DataSource9);
+        QList<GridColumn> columns;
+        for (const char* field : {"name", "lmane", "firm", "number", "description", "Kol", "cena"})
+            columns.append(GridColumn{QLatin1String(field), QString(), 0});
+        DBGrid1->setColumns(columns);
+        DBNavigator1->setDataSource(DataModule3->DataSource9);
+    }
+
+    Label1 = place<QLabel>(this, "Label1", QRect(16, 392, 641, 105),
+                           QStringLiteral("Если в данном списке есть  имена клиентов не имеющих отношение к данному заказу, "
+                                          "выделите  и удалите поочередно все строчки  старого заказа. Для удаления нажмите "
+                                          "на кнопку \" - \" под списком. При этом удаляемые данные не будут записаны в архив заказов!"));
+    QFont font = Label1->font();
+    font.setPixelSize(21);
+    Label1->setFont(font);
+    Label1->setWordWrap(true);
+
+    BitBtn1 = place<PictureButton>(this, "BitBtn1", QRect(16, 520, 120, 39), QStringLiteral("OK"));
+    BitBtn1->setHint(QStringLiteral("Продолжить создание Наряд-заказа"));
+    BitBtn2 = place<PictureButton>(this, "BitBtn2", QRect(150, 520, 120, 39), QStringLiteral("Закрыть"));
+    BitBtn2->setHint(QStringLiteral("Отменить Наряд-заказ"));
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm10::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm10::BitBtn2Click);
 }
 
 TForm10::~TForm10()
@@ -14,3 +66,19 @@ TForm10::~TForm10()
     if (Form10 == this)
         Form10 = nullptr;
 }
+
+void TForm10::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TForm10::FormShow()
+{
+    DataModule3->ADOQuery8->close();
+    DataModule3->ADOQuery8->open();
+}
+
+void TForm10::BitBtn1Click() { Form2->printWorkOrder(); }
+
+void TForm10::BitBtn2Click() { close(); }

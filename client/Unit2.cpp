@@ -270,6 +270,7 @@ void TForm2::buildOrderTab()
     BitBtn14 = picture(tab, "BitBtn14", QStringLiteral("Наряд-заказ"), QRect(490, 574, 170, 39));
     BitBtn10 = picture(tab, "BitBtn10", QStringLiteral("Сохранить в архив"), QRect(670, 574, 200, 39));
     BitBtn15 = picture(tab, "BitBtn15", QStringLiteral("Удаление"), QRect(880, 574, 160, 39));
+    wireOrderTab();
 }
 
 void TForm2::bindData(TDataModule3* dm)
@@ -302,6 +303,7 @@ void TForm2::bindData(TDataModule3* dm)
     DBGrid6->setDataSource(dm->DataSource5);
     DBGrid6->setColumns(columns({{"Firm", 0}, {"number", 0}, {"description", 0}, {"Kol", 0}, {"cena", 0}}));
     DBGrid8->setDataSource(dm->DataSource7);
+    bindOrderTab(dm);
 }
 
 // ---------------------------------------------------------------- menus

@@ -22,6 +22,8 @@ class QPushButton;
 class QRadioButton;
 class QScrollArea;
 class QTabWidget;
+class ReportConnection;
+class ReportProject;
 class TDataModule3;
 
 class TForm2 : public QMainWindow {
@@ -130,6 +132,15 @@ public:
     PictureButton* BitBtn14;
     PictureButton* BitBtn10;
     PictureButton* BitBtn15;
+    // The work order: the report project and the datasets it reads by name.
+    ReportProject* RvProject1 = nullptr;
+    ReportConnection* RvDataSetConnection1 = nullptr;
+    ReportConnection* RvDataSetConnection2 = nullptr;
+    ReportConnection* RvDataSetConnection3 = nullptr;
+    ReportConnection* RvDataSetConnection4 = nullptr;
+
+    // Re-reads the total, sets "opl" to the prepayment and runs the work order.
+    void printWorkOrder();
 
 public slots:
     void BitBtn3Click();
@@ -173,6 +184,12 @@ public slots:
     void RadioButton8Click();
     void RadioButton9Click();
 
+    // "Оформление заказа"
+    void BitBtn12Click();
+    void BitBtn14Click();
+    void BitBtn15Click();
+    void BitBtn10Click();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -186,6 +203,8 @@ private:
     void buildArchiveTab();
     void wireArchiveTab();
     void buildOrderTab();
+    void wireOrderTab();
+    void bindOrderTab(TDataModule3* module);
     void buildMenus();
     void buildPopupMenu();
     void startGame(const QString& command);

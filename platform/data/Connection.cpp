@@ -144,3 +144,29 @@ void Connection::execAll(const QString& source, const QStringList& statements) c
     if (!db.commit())
         throw DatabaseError(source, SqlText::errorText(db.lastError()));
 }
+
+void Connection::beginWrite(const QString& source) const
+{
+    QSqlDatabase db = database();
+    const QString begin = m_dialect->beginWriteTransaction();
+    if (begin.isEmpty()) {
+        if (!db.transaction())
+            throw DatabaseError(source, SqlText::errorText(db.lastError()));
+        return;
+    }
+    QSqlQuery q(db);
+    if (!q.exec(begin))
+        throw DatabaseError(source, SqlText::errorText(q.lastError()));
+}
+
+void Connection::commit(const QString& source) const
+{
+    QSqlDatabase db = database();
+    if (!db.commit())
+        throw DatabaseError(source, SqlText::errorText(db.lastError()));
+}
+
+void Connection::rollback() const
+{
+    database().rollback();
+}

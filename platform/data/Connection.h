@@ -58,6 +58,11 @@ public:
              QVariant* insertedKey = nullptr) const;
     // Runs the statements in one transaction: all of them take effect, or none.
     void execAll(const QString& source, const QStringList& statements) const;
+    // A transaction whose statements no other workstation's write can come
+    // between; throws DatabaseError naming `source`.
+    void beginWrite(const QString& source) const;
+    void commit(const QString& source) const;
+    void rollback() const;
 
 private:
     bool isFileStore() const;

@@ -31,6 +31,9 @@ public:
     virtual QString textEquals(const QString& quotedColumn, const QString& placeholder) const = 0;
     // Turns a value into what the backend compares correctly (dates above all).
     virtual QVariant toParameter(const QVariant& value) const = 0;
+    // The statement that starts a transaction holding the write lock from its
+    // first statement on; empty: the driver's own begin does that already.
+    virtual QString beginWriteTransaction() const { return {}; }
 };
 
 // The dialect of a Qt Sql driver name; throws DatabaseError for one we do not speak.

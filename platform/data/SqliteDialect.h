@@ -19,4 +19,7 @@ public:
     QString nullSafeEquals(const QString& quotedColumn, const QString& placeholder) const override;
     QString textEquals(const QString& quotedColumn, const QString& placeholder) const override;
     QVariant toParameter(const QVariant& value) const override;
+    // A plain BEGIN takes the write lock only at the first write, so another
+    // workstation could still write between a transaction's reads and writes.
+    QString beginWriteTransaction() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
 };

@@ -1,0 +1,248 @@
+// The tab "Оформление заказа": the selected client's lines and the total of all
+// lines, saving a line with its total, clearing the whole order, the check
+// window, and the move into the archive, which never loses or doubles a line.
+#include "DBGrid.h"
+#include "DBNavigator.h"
+#include "KolvaturTestMain.h"
+#include "ModalAnswerer.h"
+#include "OrderFixture.h"
+#include "Unit10.h"
+
+#include <QDate>
+#include <QFile>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <memory>
+
+class CurrentOrderTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<OrderFixture> m_shop;
+
+    static int count(const QString& table) { return OrderFixture::scalar(QStringLiteral("select count(*) from ") + table).toInt(); }
+    static int shownLines() { return Form2->DBGrid6->model()->rowCount(); }
+    static void click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    // Archive lines as text, so a line archived twice or not at all shows.
+    static QStringList archived(const QString& where = QString())
+    {
+        Dataset probe(QStringLiteral("probe"), DataModule3->ADOConnection1);
+        probe.setSql({QStringLiteral("select idcust, description, Kol, cena from orderAll ") + where + QStringLiteral(" order by description")});
+        probe.open();
+        QStringList out;
+        for (int r = 0; r < probe.recordCount(); ++r)
+            out << QStringLiteral("%1 %2 %3x%4").arg(probe.displayText(r, 0), probe.displayText(r, 1), probe.displayText(r, 2), probe.displayText(r, 3));
+        return out;
+    }
+
+private slots:
+    void init() { m_shop = std::make_unique<OrderFixture>(); }
+    void cleanup() { m_shop.reset(); }
+
+    void theClientListShowsNamesAndPhonesOnly()
+    {
+        QStringList titles;
+        for (int c = 0; c < Form2->DBGrid5->model()->columnCount(); ++c)
+            titles << Form2->DBGrid5->model()->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(titles, (QStringList{"Name", "Lmane", "Phone", "Phone2"}));
+        QVERIFY(Form2->DBGrid8->toolTip().endsWith(QStringLiteral("нажмите кнопку \"Удалить\".")));
+        QCOMPARE(Form2->BitBtn15->toolTip(), QStringLiteral("Очистить всю таблицу"));
+    }
+
+    void anotherClientsLinesShowOnlyInTheTotal()
+    {
+        OrderFixture::addLine(1, QStringLiteral("a1"), 2, 450);
+        OrderFixture::addLine(1, QStringLiteral("a2"), 1, 890);
+        OrderFixture::selectClient(2);
+        OrderFixture::reread();
+        QCOMPARE(shownLines(), 0);
+        QCOMPARE(OrderFixture::shownTotal().toDouble(), 1790.0);
+        OrderFixture::selectClient(1);
+        QCOMPARE(shownLines(), 2);
+    }
+
+    void clearAsksFirstAndDeletesEveryClientsLinesOnYes_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::newRow("Yes deletes every line, the one being typed too") << QMessageBox::Yes;
+        QTest::newRow("No changes nothing") << QMessageBox::No;
+    }
+
+    void clearAsksFirstAndDeletesEveryClientsLinesOnYes()
+    {
+        QFETCH(QMessageBox::StandardButton, answer);
+        OrderFixture::addLine(1, QStringLiteral("a1"), 2, 450);
+        OrderFixture::addLine(3, QStringLiteral("c1"), 1, 100);
+        OrderFixture::selectClient(1);
+        OrderFixture::reread();
+        OrderFixture::typeLine(QStringLiteral("being typed"), 1, 5);
+        ModalAnswerer answerer(answer);
+        click(Form2->BitBtn15);
+        QCOMPARE(answerer.texts(), QStringList{QStringLiteral("Желаете удалить все записи таблицы текущих заказов?")});
+        QCOMPARE(answerer.lastTitle(), QStringLiteral("Confirm"));
+        if (answer == QMessageBox::Yes) {
+            QCOMPARE(count(QStringLiteral("orderNow")), 0);
+            QCOMPARE(shownLines(), 0);
+            QVERIFY(OrderFixture::shownTotal().isNull());
+        } else {
+            // The line being typed is still there, being typed.
+            QCOMPARE(DataModule3->ADOTable2->state(), Dataset::State::Insert);
+            QCOMPARE(shownLines(), 2);
+            QCOMPARE(count(QStringLiteral("orderNow")), 2);
+            QCOMPARE(OrderFixture::shownTotal().toDouble(), 1000.0);
+        }
+    }
+
+    void saveAndTotalSavesTheLineThenSaysThereIsNothingToSave()
+    {
+        OrderFixture::addLine(1, QStringLiteral("a1"), 2, 450);
+        OrderFixture::selectClient(2);
+        OrderFixture::reread();
+        OrderFixture::typeLine(QStringLiteral("Фильтр"), 3, 100);
+        ModalAnswerer answerer;
+        click(Form2->BitBtn12);
+        QCOMPARE(answerer.count(), 0);
+        QCOMPARE(OrderFixture::scalar(QStringLiteral("select idcust from orderNow where description = 'Фильтр'")).toInt(), 2);
+        QCOMPARE(OrderFixture::shownTotal().toDouble(), 1200.0);
+
+        QSignalSpy totalReread(DataModule3->ADOQuery7, &Dataset::opened);
+        click(Form2->BitBtn12);
+        QCOMPARE(answerer.texts(), QStringList{QStringLiteral("ADOTable2: Dataset not in edit or insert mode")});
+        QCOMPARE(totalReread.count(), 0);
+        QCOMPARE(OrderFixture::shownTotal().toDouble(), 1200.0);
+    }
+
+    void theMoveArchivesEveryClientsLinesOnceWithTheirDate()
+    {
+        OrderFixture::addLine(1, QStringLiteral("a1"), 2, 450);
+        OrderFixture::addLine(1, QStringLiteral("a2"), 1, 890);
+        OrderFixture::addLine(4, QStringLiteral("d1"), 4, 310);
+        OrderFixture::selectClient(1);
+        OrderFixture::reread();
+        const QStringList before = archived();
+        ModalAnswerer answerer;
+        click(Form2->BitBtn10);
+        QCOMPARE(answerer.count(), 0); // nothing is asked
+        QStringList expected = before + QStringList{"1 a1 2x450", "1 a2 1x890", "4 d1 4x310"};
+        expected.sort();
+        QStringList after = archived();
+        after.sort();
+        QCOMPARE(after, expected);
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        QCOMPARE(OrderFixture::scalar(QStringLiteral("select count(*) from orderAll where description in ('a1','a2','d1') and date(Date) = '%1'").arg(today)).toInt(), 3);
+        QCOMPARE(count(QStringLiteral("orderNow")), 0);
+        QCOMPARE(DataModule3->DataSource5->dataSet(), DataModule3->ADOTable2);
+        QVERIFY(DataModule3->ADOTable2->active());
+        QVERIFY(Form2->DBNavigator3->button(DBNavigator::Insert)->isEnabled());
+        QVERIFY(OrderFixture::shownTotal().isNull());
+        QCOMPARE(DataModule3->ADOQuery5->sql(), QStringList());
+    }
+
+    void theMoveOfAnEmptyOrderCopiesNothingAndReattachesTheGrid()
+    {
+        const int archivedBefore = count(QStringLiteral("orderAll"));
+        ModalAnswerer answerer;
+        click(Form2->BitBtn10);
+        QCOMPARE(answerer.count(), 0);
+        QCOMPARE(count(QStringLiteral("orderAll")), archivedBefore);
+        QCOMPARE(DataModule3->DataSource5->dataSet(), DataModule3->ADOTable2);
+        QVERIFY(DataModule3->ADOTable2->active());
+        QVERIFY(OrderFixture::shownTotal().isNull());
+    }
+
+    // The copy and the delete are one transaction: when the delete fails the
+    // copy is undone, so a second move archives each line once, not twice.
+    void aFailedDeleteUndoesTheCopyAndAMoveAfterwardsArchivesEachLineOnce()
+    {
+        OrderFixture::addLine(1, QStringLiteral("a1"), 2, 450);
+        OrderFixture::addLine(5, QStringLiteral("e1"), 1, 100);
+        OrderFixture::selectClient(1);
+        OrderFixture::reread();
+        OrderFixture::exec(QStringLiteral("create trigger keep before delete on orderNow begin select raise(abort, 'orderNow is locked'); end"));
+        const QStringList before = archived();
+        ModalAnswerer answerer;
+        click(Form2->BitBtn10);
+        QCOMPARE(answerer.count(), 1);
+        QVERIFY2(answerer.lastText().startsWith(QStringLiteral("ADOQuery5: ")), qPrintable(answerer.lastText()));
+        QVERIFY2(answerer.lastText().contains(QStringLiteral("orderNow is locked")), qPrintable(answerer.lastText()));
+        QCOMPARE(archived(), before);
+        QCOMPARE(count(QStringLiteral("orderNow")), 2);
+        // The grid stays detached until a move runs to its end.
+        QCOMPARE(DataModule3->DataSource5->dataSet(), DataModule3->ADOQuery5);
+        QCOMPARE(shownLines(), 0);
+        QVERIFY(!Form2->DBNavigator3->button(DBNavigator::Insert)->isEnabled());
+
+        OrderFixture::exec(QStringLiteral("drop trigger keep"));
+        click(Form2->BitBtn10);
+        QCOMPARE(answerer.count(), 1);
+        QCOMPARE(archived(QStringLiteral("where description in ('a1', 'e1')")), (QStringList{"1 a1 2x450", "5 e1 1x100"}));
+        QCOMPARE(count(QStringLiteral("orderNow")), 0);
+        QCOMPARE(DataModule3->DataSource5->dataSet(), DataModule3->ADOTable2);
+    }
+
+    // A line still being typed goes into the archive with the others rather
+    // than being written back into the emptied order when the grid re-reads.
+    void aLineBeingTypedMovesWithTheOthers()
+    {
+        OrderFixture::addLine(1, QStringLiteral("a1"), 2, 450);
+        OrderFixture::selectClient(1);
+        OrderFixture::reread();
+        OrderFixture::typeLine(QStringLiteral("typed"), 1, 70);
+        ModalAnswerer answerer;
+        click(Form2->BitBtn10);
+        QCOMPARE(answerer.count(), 0);
+        QCOMPARE(archived(QStringLiteral("where description in ('a1', 'typed')")), (QStringList{"1 a1 2x450", "1 typed 1x70"}));
+        QCOMPARE(count(QStringLiteral("orderNow")), 0);
+        QCOMPARE(shownLines(), 0);
+    }
+
+    // Yes shows every line of every client with its client's name; a line
+    // deleted there leaves orderNow but stays in the tab's grid until it re-reads.
+    void theCheckWindowDeletesALineThatTheTabStillShowsUntilItRereads()
+    {
+        OrderFixture::addLine(1, QStringLiteral("a1"), 2, 450);
+        OrderFixture::addLine(1, QStringLiteral("a2"), 1, 890);
+        OrderFixture::addLine(3, QStringLiteral("old"), 1, 100);
+        OrderFixture::selectClient(1);
+        OrderFixture::reread();
+        QSignalSpy totalReread(DataModule3->ADOQuery7, &Dataset::opened);
+        ModalAnswerer answerer(QMessageBox::Ok);
+        answerer.queueAnswer(QMessageBox::Yes);
+        QStringList listed;
+        bool started = false;
+        answerer.setDialogHandler([&](QWidget* w) {
+            if (w != Form10 || started)
+                return;
+            started = true;
+            // Out of the answerer's own call, so it can answer "Delete record?" too.
+            QTimer::singleShot(0, [&] {
+                Dataset* check = DataModule3->ADOQuery8;
+                const int lmane = check->fieldIndex(QStringLiteral("lmane"));
+                const int description = check->fieldIndex(QStringLiteral("description"));
+                for (int r = 0; r < check->recordCount(); ++r)
+                    listed << check->displayText(r, lmane).trimmed() + QLatin1Char(' ') + check->displayText(r, description);
+                for (int r = 0; r < check->recordCount(); ++r)
+                    if (check->displayText(r, description) == QLatin1String("a2"))
+                        check->moveTo(r);
+                Form10->DBNavigator1->BtnClick(DBNavigator::Delete);
+                click(Form10->BitBtn2);
+            });
+        });
+        click(Form2->BitBtn14);
+        listed.sort();
+        QCOMPARE(listed, (QStringList{"Кузнецова old", "Петров a1", "Петров a2"}));
+        QCOMPARE(answerer.texts(), (QStringList{QStringLiteral("Желаете проверить данные экспортируемые в наряд-заказ!?"),
+                                                QStringLiteral("Delete record?")}));
+        QVERIFY(!Form10->isVisible());
+        QCOMPARE(count(QStringLiteral("orderNow where description = 'a2'")), 0);
+        QCOMPARE(count(QStringLiteral("customer where Idcust = 1")), 1);
+        QCOMPARE(shownLines(), 2);
+        QVERIFY(!QFile::exists(m_shop->pdfPath()));
+        QCOMPARE(totalReread.count(), 0);
+        OrderFixture::reread();
+        QCOMPARE(shownLines(), 1);
+    }
+};
+
+KOLVATUR_TEST_MAIN(CurrentOrderTest)
+#include "tst_current_order.moc"
