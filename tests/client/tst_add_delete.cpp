@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <utility>
 
 class AddDeleteTest : public QObject {
     Q_OBJECT
@@ -73,13 +74,18 @@ class AddDeleteTest : public QObject {
     // event of the dialog's own loop, so the boxes it provokes are answered.
     static void whileShown(ModalAnswerer& answerer, void (TForm2::*opener)(), const std::function<void(QWidget*)>& inside)
     {
+        // The dialog is handed over again after each box it shows: act once.
+        bool started = false;
         answerer.setDialogHandler([&](QWidget* dialog) {
+            if (std::exchange(started, true))
+                return;
             QTimer::singleShot(0, dialog, [&inside, dialog] {
                 inside(dialog);
                 dialog->close();
             });
         });
         (Form2->*opener)();
+        answerer.setDialogHandler({});
     }
 
     static void moveToClient(int number)

@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <utility>
 
 namespace {
 const QString wrongPassword = QStringLiteral("Не правильный пароль! Повторите попытку!");
@@ -58,13 +59,18 @@ class EditModeTest : public QObject {
     // provokes are answered as the user would answer them.
     static void whileShown(ModalAnswerer& answerer, const std::function<void()>& inside)
     {
+        // The dialog is handed over again after each box it shows: act once.
+        bool started = false;
         answerer.setDialogHandler([&](QWidget* dialog) {
+            if (std::exchange(started, true))
+                return;
             QTimer::singleShot(0, dialog, [&inside, dialog] {
                 inside();
                 dialog->close();
             });
         });
         Form2->findChild<QAction*>(QStringLiteral("N8"))->trigger();
+        answerer.setDialogHandler({});
     }
 
     // Opens the dialog from the menu, types and presses OK; reports whether
