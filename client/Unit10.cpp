@@ -38,13 +38,16 @@ TForm10::TForm10(QWidget* parent) : QDialog(parent)
     if (DataModule3) {
         DBGrid1->setDataSource(DataModule3->DataSource9);
         QList<GridColumn> columns;
-        for (const char* field : {"name", "lmane", "firm", "number", "description", "Kol", "cena"})
-            columns.append(GridColumn{QLatin1String(field), QString(), 0});
+        const std::pair<const char*, int> fields[] = {{"name", 12}, {"lmane", 14}, {"firm", 12}, {"number", 12},
+                                                      {"description", 32}, {"Kol", 6}, {"cena", 9}};
+        for (const auto& [field, width] : fields)
+            columns.append(GridColumn{QLatin1String(field), QString(), width});
         DBGrid1->setColumns(columns);
         DBNavigator1->setDataSource(DataModule3->DataSource9);
     }
 
-    Label1 = place<QLabel>(this, "Label1", QRect(16, 392, 641, 105),
+    // The given 641 pixels' width; the height is what the text needs in our font.
+    Label1 = place<QLabel>(this, "Label1", QRect(16, 392, 641, 135),
                            QStringLiteral("Если в данном списке есть  имена клиентов не имеющих отношение к данному заказу, "
                                           "выделите  и удалите поочередно все строчки  старого заказа. Для удаления нажмите "
                                           "на кнопку \" - \" под списком. При этом удаляемые данные не будут записаны в архив заказов!"));
@@ -53,9 +56,9 @@ TForm10::TForm10(QWidget* parent) : QDialog(parent)
     Label1->setFont(font);
     Label1->setWordWrap(true);
 
-    BitBtn1 = place<PictureButton>(this, "BitBtn1", QRect(16, 520, 120, 39), QStringLiteral("OK"));
+    BitBtn1 = place<PictureButton>(this, "BitBtn1", QRect(16, 545, 120, 39), QStringLiteral("OK"));
     BitBtn1->setHint(QStringLiteral("Продолжить создание Наряд-заказа"));
-    BitBtn2 = place<PictureButton>(this, "BitBtn2", QRect(150, 520, 120, 39), QStringLiteral("Закрыть"));
+    BitBtn2 = place<PictureButton>(this, "BitBtn2", QRect(150, 545, 120, 39), QStringLiteral("Закрыть"));
     BitBtn2->setHint(QStringLiteral("Отменить Наряд-заказ"));
     connect(BitBtn1, &QPushButton::clicked, this, &TForm10::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TForm10::BitBtn2Click);

@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -23,9 +24,13 @@ void setUp(QPrinter& printer)
                                       QPageLayout::Millimeter));
 }
 
+// Laid out on the printer itself: laid out for the screen, the page would
+// fill only part of the paper's width.
 void print(const QString& html, QPrinter* printer)
 {
     QTextDocument doc;
+    doc.documentLayout()->setPaintDevice(printer);
+    doc.setPageSize(printer->pageLayout().paintRectPixels(printer->resolution()).size());
     doc.setHtml(html);
     doc.print(printer);
 }
