@@ -167,6 +167,10 @@ private slots:
         QVERIFY2(answerer.lastText().contains(QStringLiteral("orderNow is locked")), qPrintable(answerer.lastText()));
         QCOMPARE(archived(), before);
         QCOMPARE(count(QStringLiteral("orderNow")), 2);
+        // It stopped at the delete: line 0 rewritten, lines 1 and 2 emptied, the bound kept.
+        const QStringList text = DataModule3->ADOQuery5->sql();
+        QCOMPARE(text.mid(0, 3), (QStringList{QStringLiteral("delete from \"orderNow\" "), QString(), QString()}));
+        QCOMPARE(text.value(3), QStringLiteral("where LineId <= :LastLine"));
         // The grid stays detached until a move runs to its end.
         QCOMPARE(DataModule3->DataSource5->dataSet(), DataModule3->ADOQuery5);
         QCOMPARE(shownLines(), 0);
