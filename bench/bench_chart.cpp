@@ -1,5 +1,5 @@
 // Orders chart figures on a generated archive:
-//   bench_chart [lines=1000000]
+//   bench_chart [lines=1000000] [picture.png]
 // Prints the time to reopen the archive list with the chart following it
 // (what "За весь период" costs), the chart's refill alone, and one paint of
 // the chart at its window size. Runs headless unless a display is asked for.
@@ -96,6 +96,8 @@ int main(int argc, char** argv)
             return 1;
     }
     std::printf("chart paint at 745x545: %.3f s (best of 5)\n", best);
+    if (argc > 2)
+        chart.grab().save(QString::fromLocal8Bit(argv[2]));
     std::printf("refill + paint: %.3f s\n", refillTime + best);
 
     t.restart();

@@ -72,7 +72,9 @@ void BarSeries::refill()
     const int rows = ds->recordCount();
     // Reading rows by position leaves the dataset's current row where it is,
     // and the grids bound to it have nothing to redraw.
-    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    if (gui)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     m_values.reserve(std::size_t(rows));
     m_labelOf.reserve(std::size_t(rows));
     QHash<QString, int> ids;
@@ -102,6 +104,7 @@ void BarSeries::refill()
         m_labelOf.push_back(id);
         lastId = id;
     }
-    QGuiApplication::restoreOverrideCursor();
+    if (gui)
+        QGuiApplication::restoreOverrideCursor();
     emit changed();
 }
