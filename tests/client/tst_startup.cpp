@@ -38,10 +38,24 @@ private:
     std::unique_ptr<ShopFixture> m_shop;
 
     // Runs the event loop until the program quits, or gives up after a while.
+    // The give-up timer dies with the loop, so it can never end a later test's loop.
     int runUntilQuit(const std::function<void()>& action)
     {
         QTimer::singleShot(0, action);
-        QTimer::singleShot(3000, qApp, [] { QCoreApplication::exit(99); });
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        connect(&giveUp, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
+        giveUp.start(3000);
+        return QCoreApplication::exec();
+    }
+
+    // Runs the loop for a while; 42 when nothing ended it before.
+    int runFor(int ms)
+    {
+        QTimer stop;
+        stop.setSingleShot(true);
+        connect(&stop, &QTimer::timeout, qApp, [] { QCoreApplication::exit(42); });
+        stop.start(ms);
         return QCoreApplication::exec();
     }
 
@@ -243,16 +257,14 @@ private slots:
     {
         Form1->show();
         QTimer::singleShot(0, [] { Form1->hide(); });
-        QTimer::singleShot(200, qApp, [] { QCoreApplication::exit(42); });
-        QCOMPARE(QCoreApplication::exec(), 42);
+        QCOMPARE(runFor(200), 42);
     }
 
     void closingAnotherWindowDoesNotEndTheProgram()
     {
         Form9->show();
         QTimer::singleShot(0, [] { Form9->close(); });
-        QTimer::singleShot(200, qApp, [] { QCoreApplication::exit(42); });
-        QCOMPARE(QCoreApplication::exec(), 42);
+        QCOMPARE(runFor(200), 42);
     }
 
     void gameCommandStartsTheProgramWithNoArguments()
