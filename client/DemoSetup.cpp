@@ -9,7 +9,6 @@
 #include "Unit3.h"
 
 #include <QCoreApplication>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -55,7 +54,6 @@ bool DemoSetup::writeConfig(Settings& settings, const QString& dataFolder, const
     settings.setValue(QLatin1String(Settings::Workstation), QStringLiteral("KASSA-1"));
     settings.setValue(QLatin1String(Settings::CarStoreFolder), data.filePath(QStringLiteral("kolvatur")));
     settings.setValue(QLatin1String(Settings::GamesRoot), gamesRoot);
-    settings.setValue(QLatin1String(Settings::ReportProjectFile), QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Vrendik.rav")));
     settings.setValue(QLatin1String(Settings::ReportProjectFile), QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Vrendik.rav")));
     // Hashing is slow by design: one hash serves every demo configuration the process writes.
     static const QString demoHash = PasswordHash::make(QLatin1String(demoEditPassword));
