@@ -287,6 +287,7 @@ void Dataset::setValue(int field, const QVariant& v)
     if (m_state == State::Browse)
         edit();
     m_store.set(storeRow(), field, v);
+    m_modified = true;
     emit rowChanged(m_current);
 }
 
@@ -412,6 +413,7 @@ void Dataset::edit()
     m_original.clear();
     for (int f = 0; f < fieldCount(); ++f)
         m_original << m_store.get(storeRow(), f);
+    m_modified = false;
     setState(State::Edit);
 }
 
@@ -432,6 +434,7 @@ void Dataset::insert()
     m_visible.insert(m_visible.begin() + pos, row);
     m_current = pos;
     m_bof = m_eof = false;
+    m_modified = false;
     setState(State::Insert);
     emit rowsReset();
     emit currentChanged(m_current);
@@ -685,7 +688,11 @@ void Dataset::selectRows()
 void Dataset::postPending()
 {
     postDetails();
-    post();
+    // A new row nobody typed into is dropped, not stored as an empty line.
+    if (m_state == State::Insert && !m_modified)
+        cancel();
+    else
+        post();
 }
 
 void Dataset::postDetails()

@@ -97,6 +97,7 @@ public:
     void post();
     // Writes the pending changes of every linked detail, then this one's: what
     // every move does first, so a failure leaves master and details where they were.
+    // A new row that no field was set in is dropped instead.
     void postPending();
     void cancel();
     void deleteRecord();
@@ -168,6 +169,7 @@ private:
 
     State m_state = State::Inactive;
     QVariantList m_original; // current row before edit()
+    bool m_modified = false; // a field was set since edit() or insert()
 
     QString m_indexFields;
     QString m_masterFields;

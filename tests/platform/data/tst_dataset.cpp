@@ -241,6 +241,46 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("select count(*) from orderAll where Firm = 'Febi'")).toInt(), 1);
     }
 
+    void newRowIsStoredOnlyWhenSomethingWasTyped_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("added");
+        QTest::newRow("untouched, master moves") << false << "master next" << 0;
+        QTest::newRow("untouched, detail closes") << false << "close" << 0;
+        QTest::newRow("untouched, explicit post") << false << "post" << 1;
+        QTest::newRow("typed, master moves") << true << "master next" << 1;
+        QTest::newRow("typed, detail closes") << true << "close" << 1;
+    }
+
+    void newRowIsStoredOnlyWhenSomethingWasTyped()
+    {
+        QFETCH(bool, typed);
+        QFETCH(QString, how);
+        QFETCH(int, added);
+        auto master = table(QStringLiteral("customer"));
+        DataSource src(QStringLiteral("DataSource1"));
+        src.setDataSet(master.get());
+        auto detail = table(QStringLiteral("orderAll"));
+        detail->setIndexFieldNames(QStringLiteral("idcust"));
+        detail->setMasterSource(&src);
+        detail->setMasterFields(QStringLiteral("Idcust"));
+        master->open();
+        detail->open();
+        const int before = scalar(QStringLiteral("select count(*) from orderAll")).toInt();
+        detail->insert();
+        if (typed)
+            detail->setValue(QStringLiteral("Firm"), QStringLiteral("Febi"));
+        if (how == QLatin1String("master next"))
+            master->next();
+        else if (how == QLatin1String("close"))
+            detail->close();
+        else
+            detail->post();
+        QCOMPARE(scalar(QStringLiteral("select count(*) from orderAll")).toInt(), before + added);
+        QVERIFY(detail->state() != Dataset::State::Insert);
+    }
+
     void newDetailRowTakesMasterKey()
     {
         auto master = table(QStringLiteral("customer"));
