@@ -54,6 +54,10 @@ bool DemoSetup::writeConfig(Settings& settings, const QString& dataFolder, const
     settings.setValue(QLatin1String(Settings::Workstation), QStringLiteral("KASSA-1"));
     settings.setValue(QLatin1String(Settings::CarStoreFolder), data.filePath(QStringLiteral("kolvatur")));
     settings.setValue(QLatin1String(Settings::GamesRoot), gamesRoot);
+    settings.setValue(QLatin1String(Settings::ShopWebAddress), QStringLiteral("kolvatur-avto.ru"));
+    settings.setList(QLatin1String(Settings::BrowserPresets),
+                     {QStringLiteral("http://kolvatur-avto.ru"), QStringLiteral("http://www.drom.ru"),
+                      QStringLiteral("http://www.exist.ru"), QStringLiteral("http://yandex.ru")});
     settings.setValue(QLatin1String(Settings::ReportProjectFile), QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Vrendik.rav")));
     // Hashing is slow by design: one hash serves every demo configuration the process writes.
     static const QString demoHash = PasswordHash::make(QLatin1String(demoEditPassword));
