@@ -4,6 +4,7 @@
 #include "DBGrid.h"
 #include "DBNavigator.h"
 #include "PictureButton.h"
+#include "PlaceControl.h"
 #include "Unit2.h"
 #include "Unit3.h"
 
@@ -11,17 +12,6 @@
 #include <QLabel>
 
 TForm10* Form10 = nullptr;
-
-namespace {
-template <typename W, typename... Args>
-W* place(QWidget* parent, const char* name, QRect geometry, Args&&... args)
-{
-    W* w = new W(std::forward<Args>(args)..., parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(geometry);
-    return w;
-}
-}
 
 TForm10::TForm10(QWidget* parent) : QDialog(parent)
 {

@@ -8,6 +8,7 @@
 #include "LabeledEdit.h"
 #include "MessageBoxes.h"
 #include "PictureButton.h"
+#include "PlaceControl.h"
 #include "Unit1.h"
 #include "Unit3.h"
 #include "Unit4.h"
@@ -36,16 +37,6 @@
 TForm2* Form2 = nullptr;
 
 namespace {
-// Creates a named control at its fixed place.
-template <typename W, typename... Args>
-W* place(QWidget* parent, const char* name, QRect geometry, Args&&... args)
-{
-    W* w = new W(std::forward<Args>(args)..., parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(geometry);
-    return w;
-}
-
 PictureButton* picture(QWidget* parent, const char* name, const QString& word, QRect geometry)
 {
     return place<PictureButton>(parent, name, geometry, word);

@@ -6,6 +6,7 @@
 #include "DBText.h"
 #include "MessageBoxes.h"
 #include "PictureButton.h"
+#include "PlaceControl.h"
 #include "Unit3.h"
 
 #include <QGroupBox>
@@ -14,15 +15,6 @@
 TForm5* Form5 = nullptr;
 
 namespace {
-template <typename W, typename... Args>
-W* place(QWidget* parent, const char* name, QRect geometry, Args&&... args)
-{
-    W* w = new W(std::forward<Args>(args)..., parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(geometry);
-    return w;
-}
-
 PictureButton* button(QWidget* parent, const char* name, const QString& word, const QString& hint, QRect geometry)
 {
     auto* b = place<PictureButton>(parent, name, geometry, word);
