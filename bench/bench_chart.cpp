@@ -62,10 +62,10 @@ int main(int argc, char** argv)
     generate(conn, lines);
     std::printf("generate %d archive lines: %.2f s\n", lines, seconds(t));
 
-    const StatementSpec spec = ShopStatements::spec(ShopStatement::ArchiveList, conn.dialect());
+    const StatementDef def = ShopStatements::definition(ShopStatement::ArchiveList, conn.dialect());
     Dataset archive(QStringLiteral("ADOQuery2"), &conn);
-    archive.setSql(spec.lines);
-    archive.setUpdateTable(spec.updateTable, spec.keyField, spec.columns);
+    archive.setSql(def.lines);
+    archive.setUpdateTable(def.updateTable, def.keyField, def.columns);
 
     DBChart chart;
     chart.resize(745, 545);

@@ -58,7 +58,7 @@ int main(int argc, char** argv)
     std::printf("generate %d clients, %d lines: %.2f s\n", clients, lines, t.elapsed() / 1000.0);
 
     Dataset master(QStringLiteral("ADOQuery1"), &conn);
-    master.setSql(ShopStatements::spec(ShopStatement::ClientList, conn.dialect()).lines);
+    master.setSql(ShopStatements::definition(ShopStatement::ClientList, conn.dialect()).lines);
     DataSource src(QStringLiteral("DataSource1"));
     src.setDataSet(&master);
     Dataset archive(QStringLiteral("ADOTable1"), &conn);

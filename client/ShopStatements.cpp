@@ -19,9 +19,9 @@ FieldDef display(const QString& name, FieldType type, int size, int width, bool 
     return f;
 }
 
-StatementSpec clientList(const SqlDialect& d)
+StatementDef clientList(const SqlDialect& d)
 {
-    StatementSpec s;
+    StatementDef s;
     s.lines = {QStringLiteral("select ") + as(d, QStringLiteral("idcust"), QStringLiteral("Номер")) + QStringLiteral(",  ")
                    + as(d, QStringLiteral("Name"), QStringLiteral("Имя")) + QStringLiteral(", ")
                    + as(d, QStringLiteral("lmane"), QStringLiteral("Фамилия")) + QStringLiteral(", ")
@@ -45,9 +45,9 @@ StatementSpec clientList(const SqlDialect& d)
 
 // The date column is computed text and is never written back; the hidden
 // line key lets a corrected line be written back to exactly its own row.
-StatementSpec archiveList(const SqlDialect& d)
+StatementDef archiveList(const SqlDialect& d)
 {
-    StatementSpec s;
+    StatementDef s;
     s.lines = {QStringLiteral("select LineId, idcust,Firm as фирма,number as Артикул, description as Наименование, kol as Количество,")
                    + as(d, QStringLiteral("cena"), QStringLiteral("Цена(шт)")) + QStringLiteral(" , ")
                    + as(d, d.dateText(d.quoteIdentifier(QStringLiteral("Date"))), QStringLiteral("Дата")),
@@ -65,9 +65,9 @@ StatementSpec archiveList(const SqlDialect& d)
 }
 
 // The line's own key (hidden) lets the check window delete exactly that line.
-StatementSpec orderWithClients()
+StatementDef orderWithClients()
 {
-    StatementSpec s;
+    StatementDef s;
     s.lines = {QStringLiteral("select c.name, c.lmane, n.firm, n.number, n.description, n.Kol, n.cena, n.LineId"),
                QStringLiteral("from customer c join ordernow n "), QStringLiteral("on n.idcust=c.idcust")};
     s.updateTable = QStringLiteral("orderNow");
@@ -76,15 +76,15 @@ StatementSpec orderWithClients()
     return s;
 }
 
-StatementSpec lines(QStringList text)
+StatementDef lines(QStringList text)
 {
-    StatementSpec s;
+    StatementDef s;
     s.lines = std::move(text);
     return s;
 }
 }
 
-StatementSpec ShopStatements::spec(ShopStatement which, const SqlDialect& d)
+StatementDef ShopStatements::definition(ShopStatement which, const SqlDialect& d)
 {
     switch (which) {
     case ShopStatement::ClientList:

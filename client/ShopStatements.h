@@ -25,7 +25,7 @@ enum class ShopStatement {
     DeleteCars,       // Query2
 };
 
-struct StatementSpec {
+struct StatementDef {
     QStringList lines;
     // Rows written back to updateTable by keyField; columns maps the
     // statement's field names to the table's columns. Empty: read-only.
@@ -52,7 +52,7 @@ struct ArchiveMoveText {
 };
 
 namespace ShopStatements {
-StatementSpec spec(ShopStatement which, const SqlDialect& dialect);
+StatementDef definition(ShopStatement which, const SqlDialect& dialect);
 // The where slot of the archive list and its total: the period :D1 to :D2.
 QString archivePeriodCondition(const SqlDialect& dialect);
 // The where slot of the client list: the field (for the phone, either phone)

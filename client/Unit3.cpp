@@ -74,12 +74,12 @@ TDataModule3::~TDataModule3()
 
 Dataset* TDataModule3::statement(const QString& name, Connection* connection, ShopStatement which)
 {
-    const StatementSpec spec = ShopStatements::spec(which, connection->dialect());
+    const StatementDef def = ShopStatements::definition(which, connection->dialect());
     auto* ds = new Dataset(name, connection, this);
-    ds->setSql(spec.lines);
-    if (!spec.updateTable.isEmpty())
-        ds->setUpdateTable(spec.updateTable, spec.keyField, spec.columns);
-    ds->setFieldDefaults(spec.fieldDefaults);
+    ds->setSql(def.lines);
+    if (!def.updateTable.isEmpty())
+        ds->setUpdateTable(def.updateTable, def.keyField, def.columns);
+    ds->setFieldDefaults(def.fieldDefaults);
     return ds;
 }
 

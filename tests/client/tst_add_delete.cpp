@@ -9,6 +9,7 @@
 #include "LabeledEdit.h"
 #include "ModalAnswerer.h"
 #include "PictureButton.h"
+#include "ClientsTab.h"
 #include "ShopFixture.h"
 #include "Startup.h"
 #include "TypeText.h"
@@ -100,10 +101,7 @@ private slots:
     void init()
     {
         m_shop = std::make_unique<ShopFixture>();
-        QVERIFY(Startup::createAll(*m_shop->settings));
-        Form1->Timer1->stop();
-        Form2->PageControl1->setCurrentWidget(Form2->TabSheet1);
-        Form2->show();
+        QVERIFY(startOnClientsTab(*m_shop));
         ModalAnswerer answerer;
         QVERIFY(Form2->unlockEditMode(QStringLiteral("123")));
     }

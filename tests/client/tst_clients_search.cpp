@@ -8,6 +8,7 @@
 #include "LabeledEdit.h"
 #include "ModalAnswerer.h"
 #include "PictureButton.h"
+#include "ClientsTab.h"
 #include "ShopFixture.h"
 #include "Startup.h"
 #include "TypeText.h"
@@ -62,10 +63,7 @@ private slots:
     void init()
     {
         m_shop = std::make_unique<ShopFixture>();
-        QVERIFY(Startup::createAll(*m_shop->settings));
-        Form1->Timer1->stop();
-        Form2->PageControl1->setCurrentWidget(Form2->TabSheet1);
-        Form2->show();
+        QVERIFY(startOnClientsTab(*m_shop));
         addClient(QStringLiteral("John"), QStringLiteral("Smith"), QStringLiteral("12345"));
         addClient(QStringLiteral(""), QStringLiteral("Безымянный"), QStringLiteral("555"));
     }

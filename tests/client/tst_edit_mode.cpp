@@ -9,6 +9,7 @@
 #include "ModalAnswerer.h"
 #include "PasswordHash.h"
 #include "PictureButton.h"
+#include "ClientsTab.h"
 #include "ShopFixture.h"
 #include "Startup.h"
 #include "TypeText.h"
@@ -105,10 +106,7 @@ private slots:
     void init()
     {
         m_shop = std::make_unique<ShopFixture>();
-        QVERIFY(Startup::createAll(*m_shop->settings));
-        Form1->Timer1->stop();
-        Form2->PageControl1->setCurrentWidget(Form2->TabSheet1);
-        Form2->show();
+        QVERIFY(startOnClientsTab(*m_shop));
     }
     void cleanup()
     {
