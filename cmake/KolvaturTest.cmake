@@ -1,7 +1,9 @@
-# kolvatur_add_test(<name> SOURCES <files...> LIBS <targets...>)
-# One QtTest executable registered with CTest, run headless.
+# kolvatur_add_test(<name> [BOTH_BACKENDS] SOURCES <files...> LIBS <targets...>)
+# One QtTest executable registered with CTest, run headless. BOTH_BACKENDS
+# registers it a second time as <name>.postgres, run on the PostgreSQL server
+# that the test command starts (label "postgres").
 function(kolvatur_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "BOTH_BACKENDS" "" "SOURCES;LIBS" ${ARGN})
   qt_add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
   kolvatur_warnings(${name})
@@ -9,4 +11,12 @@ function(kolvatur_add_test name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
     TIMEOUT 300)
+  if(T_BOTH_BACKENDS)
+    target_link_libraries(${name} PRIVATE test_backend)
+    add_test(NAME ${name}.postgres COMMAND ${name})
+    set_tests_properties(${name}.postgres PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;KOLVATUR_TEST_BACKEND=QPSQL"
+      LABELS postgres
+      TIMEOUT 300)
+  endif()
 endfunction()

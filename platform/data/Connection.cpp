@@ -7,7 +7,39 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <libpq-fe.h>
+
+namespace {
+// A server connection whose socket the server closed; libpq notices at the
+// first command after that, which fails with the server's own message.
+bool serverConnectionLost(const QSqlDatabase& db)
+{
+    if (!db.isOpen())
+        return false;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return false;
+    PGconn* native = *static_cast<PGconn* const*>(handle.data());
+    return native && PQstatus(native) == CONNECTION_BAD;
+}
+
+// A libpq connection value, quoted so that blanks and quotes stay inside it.
+QString connectValue(QString value)
+{
+    value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    value.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + value + QLatin1Char('\'');
+}
+
+// A database name exactly as the configuration spells it.
+QString quotedName(QString name)
+{
+    name.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+}
 
 Connection::Connection(QString name, ConnectionParams params, StoreSchema schema, QObject* parent)
     : QObject(parent), m_name(std::move(name)), m_params(std::move(params)), m_schema(std::move(schema))
@@ -27,14 +59,30 @@ Connection::~Connection()
         QSqlDatabase::removeDatabase(m_name);
 }
 
-QSqlDatabase Connection::database() const
+QSqlDatabase Connection::handle() const
 {
     return QSqlDatabase::database(m_name, false);
 }
 
+QSqlDatabase Connection::database() const
+{
+    QSqlDatabase db = handle();
+    if (serverConnectionLost(db))
+        reconnect(db);
+    return db;
+}
+
+void Connection::reconnect(QSqlDatabase& db) const
+{
+    db.close();
+    if (!db.open())
+        throw DatabaseError(m_name, SqlText::errorText(db.lastError()));
+    prepareSession(db);
+}
+
 bool Connection::isOpen() const
 {
-    return QSqlDatabase::contains(m_name) && database().isOpen();
+    return QSqlDatabase::contains(m_name) && handle().isOpen();
 }
 
 bool Connection::isFileStore() const
@@ -46,7 +94,9 @@ QString Connection::location() const
 {
     if (isFileStore())
         return QDir::toNativeSeparators(QFileInfo(m_params.database).absoluteFilePath());
-    return QStringLiteral("%1 on %2").arg(m_params.database, m_params.host);
+    const QString server = m_params.host.isEmpty() ? QStringLiteral("the default server") : m_params.host;
+    const QString database = m_params.schema.isEmpty() ? m_params.database : m_params.database + QLatin1Char('.') + m_params.schema;
+    return QStringLiteral("%1 on %2").arg(database, server);
 }
 
 void Connection::open()
@@ -66,8 +116,11 @@ void Connection::create()
         const QFileInfo file(m_params.database);
         if (!QDir().mkpath(file.absolutePath()))
             throw DatabaseError(m_name, QStringLiteral("Cannot create the folder %1").arg(file.absolutePath()));
+    } else {
+        createServerDatabase();
     }
     openDriver();
+    createSchema();
     QStringList ddl;
     for (const TableSpec& table : m_schema.tables())
         ddl << m_dialect->createTable(table);
@@ -90,42 +143,119 @@ void Connection::openDriver()
             db.setPort(m_params.port);
         db.setUserName(m_params.user);
         db.setPassword(m_params.password);
+        // The password is never configured here: libpq takes it from the
+        // user's .pgpass, a service file or the server's own login.
         if (!m_params.workstation.isEmpty())
-            db.setConnectOptions(QStringLiteral("application_name=%1").arg(m_params.workstation));
+            db.setConnectOptions(QStringLiteral("application_name=%1").arg(connectValue(m_params.workstation)));
     }
     if (!db.open())
         throw DatabaseError(m_name, SqlText::errorText(db.lastError()));
-    if (isFileStore() && !SqliteDialect::installFunctions(db))
-        throw DatabaseError(m_name, QStringLiteral("The SQLite driver gives no handle to add the text comparison to"));
+    prepareSession(db);
+}
+
+void Connection::prepareSession(const QSqlDatabase& db) const
+{
+    if (isFileStore()) {
+        if (!SqliteDialect::installFunctions(db))
+            throw DatabaseError(m_name, QStringLiteral("The SQLite driver gives no handle to add the text comparison to"));
+        return;
+    }
+    if (m_params.schema.isEmpty())
+        return;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SET search_path TO ") + m_dialect->quoteIdentifier(m_params.schema)))
+        throw DatabaseError(m_name, SqlText::errorText(q.lastError()));
+}
+
+namespace {
+// Creates the database unless the server has it; returns the server's
+// message when that fails.
+QString createDatabaseIfMissing(const QSqlDatabase& server, const QString& name)
+{
+    QSqlQuery q(server);
+    q.prepare(QStringLiteral("select count(*) from pg_database where datname = ?"));
+    q.addBindValue(name);
+    if (!q.exec() || !q.next())
+        return SqlText::errorText(q.lastError());
+    if (q.value(0).toInt() == 0
+        && !q.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(quotedName(name))))
+        return SqlText::errorText(q.lastError());
+    return {};
+}
+}
+
+// The administrator may start on a server that has no shop database yet.
+// Without the server's own database "postgres" nothing is checked here:
+// opening the shop database then says why.
+void Connection::createServerDatabase() const
+{
+    const QString serverName = m_name + QStringLiteral("-server");
+    QString failure;
+    {
+        QSqlDatabase server = QSqlDatabase::addDatabase(m_dialect->driver(), serverName);
+        server.setDatabaseName(QStringLiteral("postgres"));
+        server.setHostName(m_params.host);
+        if (m_params.port > 0)
+            server.setPort(m_params.port);
+        server.setUserName(m_params.user);
+        server.setPassword(m_params.password);
+        if (server.open())
+            failure = createDatabaseIfMissing(server, m_params.database);
+        server.close();
+    }
+    QSqlDatabase::removeDatabase(serverName);
+    if (!failure.isEmpty())
+        throw DatabaseError(m_name, failure);
+}
+
+void Connection::createSchema() const
+{
+    if (isFileStore() || m_params.schema.isEmpty())
+        return;
+    QSqlQuery q(handle());
+    if (!q.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + m_dialect->quoteIdentifier(m_params.schema)))
+        throw DatabaseError(m_name, SqlText::errorText(q.lastError()));
+    prepareSession(handle());
 }
 
 void Connection::requireTables() const
 {
-    const QStringList present = database().tables();
-    for (const TableSpec& table : m_schema.tables())
-        if (!present.contains(table.name, Qt::CaseInsensitive))
+    for (const TableSpec& table : m_schema.tables()) {
+        QSqlQuery q(database());
+        SqlText::prepare(q, m_dialect->tableExists(), {{QStringLiteral("name"), table.name}}, *m_dialect);
+        if (!q.exec() || !q.next())
+            throw DatabaseError(m_name, SqlText::errorText(q.lastError()));
+        if (q.value(0).toInt() == 0)
             throw DatabaseError(m_name, QStringLiteral("The store %1 has no table %2; the administrator creates it with \"kolvatur-admin init\"")
                                             .arg(location(), table.name));
+    }
 }
 
 void Connection::close()
 {
     if (QSqlDatabase::contains(m_name))
-        QSqlDatabase::database(m_name, false).close();
+        handle().close();
 }
 
 int Connection::exec(const QString& source, const QString& sql, const QVariantMap& params, QVariant* insertedKey) const
 {
     QSqlQuery q(database());
-    try {
-        SqlText::prepare(q, sql, params, *m_dialect);
-    } catch (const DatabaseError& e) {
-        throw DatabaseError(source, e.databaseMessage());
+    bool done = false;
+    if (SqlText::placeholders(sql).isEmpty()) {
+        // A server prepares queries and row changes only, never DDL.
+        done = q.exec(sql);
+    } else {
+        try {
+            SqlText::prepare(q, sql, params, *m_dialect);
+        } catch (const DatabaseError& e) {
+            throw DatabaseError(source, e.databaseMessage());
+        }
+        done = q.exec();
     }
-    if (!q.exec())
+    if (!done)
         throw DatabaseError(source, SqlText::errorText(q.lastError()));
     if (insertedKey)
-        *insertedKey = q.lastInsertId();
+        *insertedKey = q.isSelect() && q.next() ? q.value(0) : q.lastInsertId();
     return q.numRowsAffected();
 }
 

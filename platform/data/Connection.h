@@ -18,6 +18,7 @@ struct ConnectionParams {
     QString user;
     QString password;
     QString workstation;    // shown to the server as the client's name
+    QString schema;         // PostgreSQL: the schema the store's tables are in; empty: the default
 
     // An embedded store in one file.
     static ConnectionParams sqliteFile(const QString& file)
@@ -45,6 +46,10 @@ public:
     bool isOpen() const;
 
     QString name() const { return m_name; }
+    // The open connection. A server connection that was lost (the server
+    // stopped or restarted) is opened again first, so the next command after
+    // a failure works once the server is back; throws DatabaseError while it
+    // is still out of reach.
     QSqlDatabase database() const;
     const SqlDialect& dialect() const { return *m_dialect; }
     const StoreSchema& schema() const { return m_schema; }
@@ -66,7 +71,12 @@ public:
 
 private:
     bool isFileStore() const;
+    QSqlDatabase handle() const;
     void openDriver();
+    void prepareSession(const QSqlDatabase& db) const;
+    void reconnect(QSqlDatabase& db) const;
+    void createServerDatabase() const;
+    void createSchema() const;
     void requireTables() const;
 
     QString m_name;

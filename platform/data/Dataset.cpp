@@ -153,7 +153,9 @@ void Dataset::readRows()
     const StoreSchema& schema = m_connection->schema();
     for (const auto& column : columns) {
         FieldDef f;
-        f.name = column.name;
+        // A table's fields are named as its schema spells them, whatever case the backend reports.
+        const QString spelled = m_table.isEmpty() ? QString() : schema.columnName(m_table, column.name);
+        f.name = spelled.isEmpty() ? column.name : spelled;
         f.type = column.type;
         f.baseColumn = m_table.isEmpty() ? m_columnMap.value(f.name.toLower()) : f.name;
         const bool isKey = !m_keyFieldName.isEmpty() && f.name.compare(m_keyFieldName, Qt::CaseInsensitive) == 0;
@@ -498,7 +500,7 @@ void Dataset::postInsert()
         ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
     QVariant key;
-    m_connection->exec(objectName(), sql, params, &key);
+    m_connection->exec(objectName(), sql + dialect.returningKey(dialect.quoteIdentifier(keyColumn())), params, &key);
     const int row = storeRow();
     m_store.set(row, keyField(), key);
     qint64 linkKey = 0;

@@ -4,6 +4,8 @@
 #include "DatabaseError.h"
 #include "SqlText.h"
 
+#include <QDateTime>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -36,6 +38,32 @@ FieldType fromMetaType(QMetaType type)
 
 // ---------------------------------------------------------------- any backend
 
+// Moments read as the embedded store keeps them, so both backends show and
+// compare the same text.
+QVariant storedForm(const QVariant& value)
+{
+    if (value.isNull())
+        return value;
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    return value;
+}
+
+// A server reports an unquoted name folded to lower case, the embedded store
+// as the statement spells it: the statement's own spelling names the field
+// alike on every backend.
+QString spelledAsWritten(const QString& sql, const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plain.match(name).hasMatch())
+        return name;
+    const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(name), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch written = word.match(sql);
+    return written.hasMatch() ? written.captured() : name;
+}
+
 // The database's own words; Qt's text adds its driver's ("Unable to execute
 // statement"), which the native reader never says.
 std::vector<SnapshotLoader::Column> loadWithQuery(const Connection& connection, const QString& sql,
@@ -50,14 +78,14 @@ std::vector<SnapshotLoader::Column> loadWithQuery(const Connection& connection, 
     std::vector<SnapshotLoader::Column> columns;
     std::vector<FieldType> types;
     for (int i = 0; i < rec.count(); ++i) {
-        columns.push_back({rec.fieldName(i), fromMetaType(rec.field(i).metaType())});
+        columns.push_back({spelledAsWritten(sql, rec.fieldName(i)), fromMetaType(rec.field(i).metaType())});
         types.push_back(columns.back().type);
     }
     store.reset(types);
     while (q.next()) {
         const int row = store.appendRow();
         for (int c = 0; c < rec.count(); ++c)
-            store.set(row, c, q.value(c));
+            store.set(row, c, storedForm(q.value(c)));
     }
     if (q.lastError().isValid())
         fail(SqlText::errorText(q.lastError()));

@@ -34,6 +34,19 @@ public:
     // The statement that starts a transaction holding the write lock from its
     // first statement on; empty: the driver's own begin does that already.
     virtual QString beginWriteTransaction() const { return {}; }
+    // A query with one :name parameter whose single value is the number of
+    // tables of that name (any case) in the store.
+    virtual QString tableExists() const = 0;
+    // What an INSERT ends with to return the key it assigned; empty: the
+    // driver reports the last inserted key itself.
+    virtual QString returningKey(const QString& quotedKey) const
+    {
+        Q_UNUSED(quotedKey);
+        return {};
+    }
+    // Whether the rows a DELETE removes can feed an INSERT in one statement,
+    // which moves exactly the rows it removed whatever runs beside it.
+    virtual bool deleteCanFeedInsert() const { return false; }
 };
 
 // The dialect of a Qt Sql driver name; throws DatabaseError for one we do not speak.

@@ -97,3 +97,9 @@ bool StoreSchema::isSurrogate(const QString& tableName, const QString& columnNam
     const ColumnSpec* c = column(tableName, columnName);
     return c && c->kind == ColumnSpec::Surrogate;
 }
+
+QString StoreSchema::columnName(const QString& tableName, const QString& columnName) const
+{
+    const ColumnSpec* c = column(tableName, columnName);
+    return c ? c->name : QString();
+}

@@ -41,6 +41,9 @@ public:
     // The key column of a table, or empty.
     QString keyColumn(const QString& table) const;
     bool isSurrogate(const QString& table, const QString& column) const;
+    // The column's name as the schema spells it (a server may report it in
+    // lower case); empty when the table has no such column.
+    QString columnName(const QString& table, const QString& column) const;
 
 private:
     const ColumnSpec* column(const QString& table, const QString& column) const;

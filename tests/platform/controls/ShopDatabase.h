@@ -4,6 +4,7 @@
 #include "Connection.h"
 #include "Dataset.h"
 #include "StoreSchema.h"
+#include "TestBackend.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -16,7 +17,7 @@ public:
         static int serial = 0;
         m_conn = std::make_unique<Connection>(
             QStringLiteral("controls%1").arg(++serial),
-            ConnectionParams::sqliteFile(m_dir.filePath(QStringLiteral("shop.db"))),
+            TestBackend::freshStore(m_dir.path(), QStringLiteral("shop.db")),
             StoreSchema::shop());
         m_conn->create();
     }

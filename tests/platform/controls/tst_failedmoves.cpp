@@ -129,13 +129,13 @@ private slots:
     {
         QTest::addColumn<int>("pending");
         QTest::addColumn<int>("move");
-        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("error"); // the store's own words vary by backend around it
         QTest::newRow("detail line deleted elsewhere, master next")
-            << int(DetailEditOfDeletedLine) << int(NavigatorNext) << "ADOTable3: The row was changed or deleted by another user";
+            << int(DetailEditOfDeletedLine) << int(NavigatorNext) << "The row was changed or deleted by another user";
         QTest::newRow("master changed elsewhere, refresh")
-            << int(MasterEditChangedElsewhere) << int(NavigatorRefresh) << "ADOTable3: The row was changed or deleted by another user";
+            << int(MasterEditChangedElsewhere) << int(NavigatorRefresh) << "The row was changed or deleted by another user";
         QTest::newRow("detail insert refused by the store, grid click")
-            << int(DetailInsertTooLong) << int(GridClick) << "ADOTable3: CHECK constraint failed: Firm: не более 30 символов";
+            << int(DetailInsertTooLong) << int(GridClick) << "Firm: не более 30 символов";
     }
 
     void failedMoveLeavesEverythingOnTheOldRow()
@@ -152,7 +152,8 @@ private slots:
         ModalAnswerer answerer;
         doMove(Move(move));
         QCOMPARE(answerer.count(), 1);
-        QVERIFY2(answerer.lastText().startsWith(error), qPrintable(answerer.lastText()));
+        QVERIFY2(answerer.lastText().startsWith(QStringLiteral("ADOTable3: ")) && answerer.lastText().contains(error),
+                 qPrintable(answerer.lastText()));
         QCOMPARE(m_clients->recNo(), 0);
         QCOMPARE(m_lines->recNo(), detailRow);
         QCOMPARE(changed->state(), pendingState); // still pending, nothing dropped

@@ -1,10 +1,13 @@
-// Datasets over a real SQLite file: slots, parameters, links, edits by key.
+// Datasets over a real store (an SQLite file, or a PostgreSQL database):
+// slots, parameters, links, edits by key.
 #include "Connection.h"
 #include "DataSource.h"
 #include "DatabaseError.h"
 #include "Dataset.h"
 #include "StoreSchema.h"
+#include "TestBackend.h"
 
+#include <QDateTime>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -23,13 +26,16 @@ private:
         QSqlQuery q(m_conn->database());
         if (!q.exec(sql) || !q.next())
             return {};
+        // A server's timestamp, written as the embedded store keeps it.
+        if (q.value(0).typeId() == QMetaType::QDateTime)
+            return q.value(0).toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         return q.value(0);
     }
 
     std::unique_ptr<Dataset> clients()
     {
         auto ds = std::make_unique<Dataset>(QStringLiteral("ADOQuery1"), m_conn.get());
-        ds->setSql({QStringLiteral("select idcust as 'Номер',  Name as 'Имя', lmane as 'Фамилия', phone as 'телефон', phone2 as 'Доп.телефон'"),
+        ds->setSql({QStringLiteral("select idcust as \"Номер\",  Name as \"Имя\", lmane as \"Фамилия\", phone as \"телефон\", phone2 as \"Доп.телефон\""),
                     QStringLiteral("from customer"), QStringLiteral(" ")});
         ds->setUpdateTable(QStringLiteral("customer"), QStringLiteral("Номер"),
                            {{QStringLiteral("Номер"), QStringLiteral("Idcust")},
@@ -40,10 +46,13 @@ private:
     }
 
     // The archive list: a where slot (2), an order slot (3) and a spare line.
-    static QStringList archiveLines()
+    QStringList archiveLines() const
     {
-        return {QStringLiteral("select LineId, idcust,Firm as фирма, cena as [Цена(шт)], strftime('%d.%m.%Y',date) as [Дата]"),
-                QStringLiteral("from [orderAll]"), QString(), QString(), QString()};
+        const SqlDialect& d = m_conn->dialect();
+        return {QStringLiteral("select LineId, idcust,Firm as фирма, cena as %1, %2 as %3")
+                    .arg(d.quoteIdentifier(QStringLiteral("Цена(шт)")), d.dateText(d.quoteIdentifier(QStringLiteral("Date"))),
+                         d.quoteIdentifier(QStringLiteral("Дата"))),
+                QStringLiteral("from ") + d.quoteIdentifier(QStringLiteral("orderAll")), QString(), QString(), QString()};
     }
 
     std::unique_ptr<Dataset> table(const QString& name)
@@ -75,9 +84,8 @@ private:
 private slots:
     void init()
     {
-        const QString file = m_dir.filePath(QStringLiteral("shop%1.sqlite").arg(++m_run));
-        m_conn = std::make_unique<Connection>(QStringLiteral("test"), ConnectionParams::sqliteFile(file),
-                                              StoreSchema::shop());
+        const ConnectionParams store = TestBackend::freshStore(m_dir.path(), QStringLiteral("shop%1.sqlite").arg(++m_run));
+        m_conn = std::make_unique<Connection>(QStringLiteral("test"), store, StoreSchema::shop());
         m_conn->create();
         const char* rows[] = {
             "insert into customer(Name, Lmane, Phone, Phone2) values ('Иван', 'Петров', '111', null)",
@@ -186,7 +194,7 @@ private slots:
             QFAIL("open should fail");
         } catch (const DatabaseError& e) {
             QVERIFY(e.text().startsWith(QStringLiteral("Broken: ")));
-            QVERIFY2(e.text().contains(QStringLiteral("no such")), qPrintable(e.text()));
+            QVERIFY2(e.text().contains(QStringLiteral("nowhere")), qPrintable(e.text())); // the store names what is missing
         }
         QVERIFY(!ds.active());
         QCOMPARE(ds.recordCount(), 0);

@@ -1,0 +1,20 @@
+#pragma once
+// The server backend for shops with several workstations: one PostgreSQL
+// database, the car store in its own schema of it.
+#include "SqlDialect.h"
+
+class PostgresDialect : public SqlDialect {
+public:
+    QString name() const override { return QStringLiteral("PostgreSQL"); }
+    QString driver() const override { return QStringLiteral("QPSQL"); }
+    QStringList createTable(const TableSpec& table) const override;
+    QString quoteIdentifier(const QString& name) const override;
+    QString dateText(const QString& quotedColumn) const override;
+    QString between(const QString& quotedColumn, const QString& from, const QString& to) const override;
+    QString nullSafeEquals(const QString& quotedColumn, const QString& placeholder) const override;
+    QString textEquals(const QString& quotedColumn, const QString& placeholder) const override;
+    QVariant toParameter(const QVariant& value) const override;
+    QString tableExists() const override;
+    QString returningKey(const QString& quotedKey) const override;
+    bool deleteCanFeedInsert() const override { return true; }
+};
