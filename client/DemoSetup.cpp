@@ -4,11 +4,11 @@
 #include "DatabaseError.h"
 #include "PasswordHash.h"
 #include "Dataset.h"
+#include "InstallLayout.h"
 #include "Settings.h"
 #include "StoreSchema.h"
 #include "Unit3.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -58,7 +58,7 @@ bool DemoSetup::writeConfig(Settings& settings, const QString& dataFolder, const
     settings.setList(QLatin1String(Settings::BrowserPresets),
                      {QStringLiteral("http://kolvatur-avto.ru"), QStringLiteral("http://www.drom.ru"),
                       QStringLiteral("http://www.exist.ru"), QStringLiteral("http://yandex.ru")});
-    settings.setValue(QLatin1String(Settings::ReportProjectFile), QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Vrendik.rav")));
+    settings.setValue(QLatin1String(Settings::ReportProjectFile), InstallLayout().workOrderTemplate());
     // Hashing is slow by design: one hash serves every demo configuration the process writes.
     static const QString demoHash = PasswordHash::make(QLatin1String(demoEditPassword));
     settings.setValue(QLatin1String(Settings::EditModePassword), demoHash);

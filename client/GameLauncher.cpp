@@ -1,8 +1,8 @@
 #include "GameLauncher.h"
 
+#include "InstallLayout.h"
 #include "Settings.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -39,7 +39,7 @@ QString GameLauncher::programPath(const QString& command)
     const Settings settings;
     QString root = settings.value(QLatin1String(Settings::GamesRoot));
     if (root.isEmpty())
-        root = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("games"));
+        root = InstallLayout().gamesRoot();
     const QString own = settings.value(QStringLiteral("Games/") + command);
     return QDir::cleanPath(QDir(root).filePath(own.isEmpty() ? relativePath(command) : own));
 }

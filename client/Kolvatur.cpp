@@ -1,5 +1,6 @@
 // Kolvatur: the shop's database client.
 #include "KolvaturApplication.h"
+#include "QuitWhenShown.h"
 #include "Settings.h"
 #include "Startup.h"
 
@@ -10,6 +11,10 @@ int main(int argc, char** argv)
     // The mini browser's web engine shares its drawing context with the windows.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     KolvaturApplication app(argc, argv);
+    // Desktops match the windows to the menu entry ru.kolvatur_avto.Kolvatur.desktop and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("ru.kolvatur_avto.Kolvatur"));
+    if (app.arguments().contains(QLatin1String(QuitWhenShown::option)))
+        app.installEventFilter(new QuitWhenShown(QStringLiteral("Form2"), &app));
     // The shop works in Russian: month names, decimal comma.
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     return Startup::run(Settings());

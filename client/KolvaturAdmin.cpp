@@ -9,6 +9,7 @@
 //                              others could read it) and stores its hash
 #include "DatabaseError.h"
 #include "DemoSetup.h"
+#include "InstallLayout.h"
 #include "PasswordHash.h"
 #include "Settings.h"
 #include "StoreAdmin.h"
@@ -110,7 +111,7 @@ int initDemo(QTextStream& out)
 {
     Settings settings;
     const QString dataFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("Kolvatur"));
-    const QString gamesRoot = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("games"));
+    const QString gamesRoot = InstallLayout().gamesRoot();
     if (DemoSetup::writeConfig(settings, dataFolder, gamesRoot))
         out << "Wrote a demo configuration to " << settings.path() << " (edit-mode password "
             << DemoSetup::demoEditPassword << ")\n";

@@ -20,6 +20,14 @@ bool Startup::createAll(const Settings& settings)
 {
     // Only closing the splash ends the program, not closing the last window shown.
     QApplication::setQuitOnLastWindowClosed(false);
+    // A first start on a fresh installation: say how to make a configuration, touch nothing.
+    if (!settings.exists()) {
+        MessageBoxes::showStartupError(
+            QStringLiteral("There is no configuration %1: run \"kolvatur-admin init-demo\" to create a demo one, "
+                           "or write your own (see the README) and create its stores with \"kolvatur-admin init\".")
+                .arg(settings.path()));
+        return false;
+    }
     Form1 = new TForm1;
     Form2 = new TForm2;
     try {

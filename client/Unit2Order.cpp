@@ -6,6 +6,7 @@
 #include "DBGrid.h"
 #include "DBNavigator.h"
 #include "DatabaseError.h"
+#include "InstallLayout.h"
 #include "MessageBoxes.h"
 #include "PictureButton.h"
 #include "ReportConnection.h"
@@ -48,7 +49,9 @@ void TForm2::bindOrderTab(TDataModule3* dm)
 {
     DBGrid5->setColumns(orderColumns({"Name", "Lmane", "Phone", "Phone2"}));
     RvProject1 = new ReportProject(QStringLiteral("RvProject1"), this);
-    RvProject1->setProjectFile(Settings().value(QLatin1String(Settings::ReportProjectFile)));
+    // Without a configured work order the default one of this installation serves.
+    const QString project = Settings().value(QLatin1String(Settings::ReportProjectFile));
+    RvProject1->setProjectFile(project.isEmpty() ? InstallLayout().workOrderTemplate() : project);
     RvDataSetConnection1 = new ReportConnection(QStringLiteral("RvDataSetConnection1"), dm->ADOTable3, this);
     RvDataSetConnection2 = new ReportConnection(QStringLiteral("RvDataSetConnection2"), dm->ADOTable2, this);
     RvDataSetConnection3 = new ReportConnection(QStringLiteral("RvDataSetConnection3"), dm->ADOQuery7, this);
