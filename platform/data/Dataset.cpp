@@ -67,6 +67,14 @@ void Dataset::setFieldDefaults(const QList<FieldDef>& defaults)
     m_defaults = defaults;
 }
 
+std::size_t Dataset::storeBytes(std::initializer_list<const Dataset*> datasets)
+{
+    std::size_t bytes = 0;
+    for (const Dataset* ds : datasets)
+        bytes += ds->storeBytes();
+    return bytes;
+}
+
 // ---------------------------------------------------------------- statement text
 
 void Dataset::setSql(const QStringList& lines)

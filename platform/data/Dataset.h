@@ -112,6 +112,8 @@ public:
     QString masterFields() const { return m_masterFields; }
 
     std::size_t storeBytes() const { return m_store.bytesUsed(); }
+    // Bytes held by the snapshots of these datasets together.
+    static std::size_t storeBytes(std::initializer_list<const Dataset*> datasets);
 
 signals:
     void activeChanged(bool active);

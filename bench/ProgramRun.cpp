@@ -1,0 +1,104 @@
+#include "ProgramRun.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <poll.h>
+#include <stdexcept>
+#include <xcb/xcb.h>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+QString titleOf(xcb_connection_t* c, xcb_window_t window)
+{
+    const auto cookie = xcb_get_property(c, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(xcb_get_property_reply(c, cookie, nullptr), &std::free);
+    if (!reply)
+        return {};
+    return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                             xcb_get_property_value_length(reply.get()));
+}
+
+double peakRss(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024;
+    return 0;
+}
+
+// The splash's designed sequence ends 164 ticks of 10 ms after it starts.
+constexpr int sequenceEndMs = 1640;
+}
+
+bool ProgramRun::displayAvailable()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return false;
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const bool ok = !xcb_connection_has_error(c);
+    xcb_disconnect(c);
+    return ok;
+}
+
+ProgramFigures ProgramRun::run(const QString& program, const QString& configHome)
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> guard(c, &xcb_disconnect);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+
+    ProgramFigures f;
+    const Clock::time_point start = Clock::now();
+    process.start(program, {});
+    pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+    while (f.mainMs < 0 && msSince(start) < 60000) {
+        xcb_generic_event_t* e = xcb_poll_for_event(c);
+        if (!e) {
+            poll(&fd, 1, 2);
+            continue;
+        }
+        if ((e->response_type & ~0x80) == XCB_MAP_NOTIFY) {
+            const double at = msSince(start);
+            const QString title = titleOf(c, reinterpret_cast<xcb_map_notify_event_t*>(e)->window);
+            if (title == QLatin1String("Kolvatur DataBase") && f.splashMs < 0)
+                f.splashMs = at;
+            else if (title == QLatin1String("Kolvatur"))
+                f.mainMs = at;
+        }
+        std::free(e);
+    }
+    if (f.splashMs >= 0 && f.mainMs >= 0) {
+        const double end = f.splashMs + sequenceEndMs + 300;
+        while (msSince(start) < end)
+            QThread::msleep(10);
+        f.peakRssBytes = peakRss(process.processId());
+    }
+    process.kill();
+    process.waitForFinished();
+    if (f.mainMs < 0)
+        throw std::runtime_error("Kolvatur showed no main window within a minute");
+    return f;
+}

@@ -1,0 +1,452 @@
+// The large-shop benchmark: one table, every row measured in this run
+// against its baseline, also measured in this run.
+//   xvfb-run -a -s "-screen 0 1600x1000x24" bench_shop [clients cars lines]
+// Without an X display the rows that start the real program are left out.
+#include "ArchivePeriod.h"
+#include "ArchiveSort.h"
+#include "BarSeries.h"
+#include "DBChart.h"
+#include "DBGrid.h"
+#include "Dataset.h"
+#include "DemoSetup.h"
+#include "ProgramRun.h"
+#include "RawSqlite.h"
+#include "Settings.h"
+#include "ShopGenerator.h"
+#include "SqlText.h"
+#include "Startup.h"
+#include "Unit2.h"
+#include "Unit3.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+// ---------------------------------------------------------------- the table
+
+struct Row {
+    QString operation;
+    QString measured;
+    QString baseline;
+    double ratio;
+    QString target;
+    bool met;
+};
+
+std::vector<Row> table;
+
+QString ms(double v) { return QStringLiteral("%1 ms").arg(v, 0, 'f', v < 10 ? 3 : 1); }
+
+void addRatio(const QString& op, double value, double base, const QString& unit, double limit, bool atMost,
+              const QString& extra = {})
+{
+    const double ratio = value / base;
+    auto text = [&](double v) { return unit == QLatin1String("ms") ? ms(v) : QStringLiteral("%1 %2").arg(v, 0, 'f', 1).arg(unit); };
+    const bool met = atMost ? ratio <= limit : ratio >= limit;
+    table.push_back({op, text(value), text(base), ratio,
+                     (atMost ? QStringLiteral("<= %1x") : QStringLiteral(">= %1x faster")).arg(limit) + extra, met});
+}
+
+void print()
+{
+    std::printf("\n| Operation | Measured | Baseline (same run) | Ratio | Target | Met |\n|---|---|---|---|---|---|\n");
+    for (const Row& r : table)
+        std::printf("| %s | %s | %s | %.3g | %s | %s |\n", qPrintable(r.operation), qPrintable(r.measured),
+                    qPrintable(r.baseline), r.ratio, qPrintable(r.target), r.met ? "yes" : "NO");
+    std::fflush(stdout);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double secondsOf(const std::function<void()>& body)
+{
+    QElapsedTimer t;
+    t.start();
+    body();
+    return t.nsecsElapsed() / 1e9;
+}
+
+// The best of n runs: what the code costs when nothing else on the machine interferes.
+double bestOf(int n, const std::function<void()>& body)
+{
+    double best = 1e30;
+    for (int i = 0; i < n; ++i)
+        best = std::min(best, secondsOf(body));
+    return best;
+}
+
+void note(const char* what) { std::fprintf(stderr, "... %s\n", what); }
+
+// ---------------------------------------------------------------- shops
+
+struct Shop {
+    QString configHome;
+    QString settingsPath;
+    QString shopFile;
+    QString carFile;
+    int lines = 0;
+    qint64 fileBytes() const { return QFileInfo(shopFile).size() + QFileInfo(carFile).size(); }
+};
+
+Shop makeShop(const QString& root, const ShopSize* size)
+{
+    Shop s;
+    s.configHome = QDir(root).filePath(QStringLiteral("config"));
+    s.settingsPath = QDir(s.configHome).filePath(QStringLiteral("Kolvatur/Kolvatur.ini"));
+    Settings settings(s.settingsPath);
+    DemoSetup::writeConfig(settings, QDir(root).filePath(QStringLiteral("data")), QDir(root).filePath(QStringLiteral("games")));
+    if (!size) {
+        DemoSetup::fillStores(settings);
+    } else {
+        Connection shop(QStringLiteral("gen-shop"), shopStoreParams(settings), StoreSchema::shop());
+        Connection cars(QStringLiteral("gen-cars"), carStoreParams(settings), StoreSchema::cars());
+        shop.create();
+        cars.create();
+        ShopGenerator::fill(shop, cars, *size);
+        s.lines = size->archiveLines;
+    }
+    s.shopFile = shopStoreParams(settings).database;
+    s.carFile = carStoreParams(settings).database;
+    return s;
+}
+
+// ---------------------------------------------------------------- the real program
+
+void startupRows(const Shop& demo, const Shop& big)
+{
+    if (!ProgramRun::displayAvailable()) {
+        std::fprintf(stderr, "no X display: the start-up and peak memory rows need one (run under xvfb-run)\n");
+        return;
+    }
+    const QString program = QStringLiteral(KOLVATUR_PROGRAM);
+    std::vector<double> demoSplash, bigSplash, bigUsable, bigRss;
+    for (int i = 0; i < 3; ++i) {
+        note("starting Kolvatur on the demo shop and on the large shop");
+        demoSplash.push_back(ProgramRun::run(program, demo.configHome).splashMs);
+        const ProgramFigures f = ProgramRun::run(program, big.configHome);
+        bigSplash.push_back(f.splashMs);
+        bigUsable.push_back(f.mainMs - f.splashMs);
+        bigRss.push_back(f.peakRssBytes);
+    }
+    addRatio(QStringLiteral("time to the first window on screen after start"), median(bigSplash), median(demoSplash),
+             QStringLiteral("ms"), 1.1, true);
+    addRatio(QStringLiteral("time until the main window is usable (from the splash on screen)"), median(bigUsable), 1640,
+             QStringLiteral("ms"), 1.0, true, QStringLiteral(" (the designed sequence: 164 ticks of 10 ms)"));
+    addRatio(QStringLiteral("peak resident memory of Kolvatur"), median(bigRss) / 1e6, double(big.fileBytes()) / 1e6,
+             QStringLiteral("MB"), 1.5, true);
+}
+
+// ---------------------------------------------------------------- the data module
+
+QString selectOf(const Dataset* ds)
+{
+    if (!ds->tableName().isEmpty())
+        return QStringLiteral("select * from ") + ds->connection()->dialect().quoteIdentifier(ds->tableName());
+    return SqlText::join(ds->sql());
+}
+
+// The statement as the dataset runs it: '?' for each placeholder, its values in order.
+QVariantList boundValues(const Dataset* ds, QString* sql)
+{
+    const SqlText::Positional p = SqlText::positional(SqlText::join(ds->sql()));
+    *sql = p.sql;
+    QVariantMap params;
+    for (const QString& name : p.names)
+        params.insert(name, ds->param(name));
+    QVariantList values;
+    for (const QString& name : p.names)
+        values << SqlText::paramValue(params, name, ds->connection()->dialect());
+    return values;
+}
+
+double rawStep(const Dataset* ds)
+{
+    QString sql;
+    const QVariantList values = boundValues(ds, &sql);
+    RawSqlite raw(ds->connection()->database().databaseName());
+    return secondsOf([&] { raw.step(ds->tableName().isEmpty() ? sql : selectOf(ds), values); });
+}
+
+std::vector<Dataset*> startupDatasets(TDataModule3* dm)
+{
+    return {dm->ADOQuery1, dm->ADOQuery2, dm->ADOQuery6, dm->ADOQuery7, dm->ADOQuery8,
+            dm->ADOTable1, dm->ADOTable2, dm->ADOTable3, dm->Table1};
+}
+
+void openRows(const Shop& big)
+{
+    note("opening the start-up datasets");
+    const Settings settings(big.settingsPath);
+    double ours = 1e30, raw = 1e30;
+    for (int i = 0; i < 2; ++i) {
+        TDataModule3* dm = nullptr;
+        ours = std::min(ours, secondsOf([&] { dm = new TDataModule3(settings); }));
+        double sum = 0;
+        for (Dataset* ds : startupDatasets(dm)) {
+            const double one = rawStep(ds);
+            std::fprintf(stderr, "    %s stepped raw: %.0f ms\n", qPrintable(ds->objectName()), one * 1000);
+            sum += one;
+        }
+        raw = std::min(raw, sum);
+        delete dm;
+    }
+    addRatio(QStringLiteral("open all start-up datasets"), ours * 1000, raw * 1000, QStringLiteral("ms"), 1.5, true);
+}
+
+// The archive table's own pages in the file, as SQLite counts them.
+double fileBytesOfArchive(const Shop& big)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dbstat"));
+    db.setDatabaseName(big.shopFile);
+    db.open();
+    double bytes = 0;
+    {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("select sum(pgsize) from dbstat where name = 'orderAll'"));
+        if (q.next())
+            bytes = q.value(0).toDouble();
+    }
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("dbstat"));
+    return bytes;
+}
+
+void memoryRow(const Shop& big, TDataModule3* dm)
+{
+    const double snapshot = double(Dataset::storeBytes({dm->ADOTable1, dm->ADOQuery2})) / big.lines;
+    addRatio(QStringLiteral("archive snapshot memory per line (ADOTable1 and ADOQuery2)"), snapshot,
+             fileBytesOfArchive(big) / big.lines, QStringLiteral("B"), 1.0, true);
+}
+
+// A linear scan of the detail rows: what a move would cost with no key index.
+void layerMoveRow(TDataModule3* dm)
+{
+    note("moving through the clients");
+    Dataset* master = dm->ADOQuery1;
+    const int moves = std::min(master->recordCount(), 20000);
+    master->first();
+    const double layer = secondsOf([&] {
+        for (int i = 0; i < moves; ++i)
+            master->next();
+    }) / moves;
+    master->first();
+
+    auto keysOf = [](Dataset* ds, const QString& field) {
+        ds->setMasterFields(QString());
+        std::vector<qint64> keys;
+        const int f = ds->fieldIndex(field);
+        for (int r = 0; r < ds->recordCount(); ++r)
+            keys.push_back(ds->value(r, f).toLongLong());
+        return keys;
+    };
+    const std::vector<qint64> archive = keysOf(dm->ADOTable1, QStringLiteral("idcust"));
+    const std::vector<qint64> cars = keysOf(dm->Table1, QStringLiteral("IdCust"));
+    dm->ADOTable1->setMasterFields(QStringLiteral("Номер"));
+    dm->Table1->setMasterFields(QStringLiteral("Номер"));
+    std::vector<int> found;
+    const int scans = 50;
+    const double scan = secondsOf([&] {
+        for (qint64 key = 1; key <= scans; ++key) {
+            found.clear();
+            for (std::size_t r = 0; r < archive.size(); ++r)
+                if (archive[r] == key)
+                    found.push_back(int(r));
+            for (std::size_t r = 0; r < cars.size(); ++r)
+                if (cars[r] == key)
+                    found.push_back(int(r));
+        }
+    }) / scans;
+    table.push_back({QStringLiteral("client move, layer only"), ms(layer * 1000), ms(scan * 1000), layer / scan,
+                     QStringLiteral(">= 1000x faster"), scan / layer >= 1000});
+}
+
+void periodRow(TDataModule3* dm)
+{
+    note("filtering the archive by a year");
+    const int year = QDate::currentDate().year() - 3;
+    const ArchivePeriod period(QDate(year, 1, 1), QDate(year, 12, 31));
+    double ours = 1e30, raw = 1e30;
+    for (int i = 0; i < 3; ++i) {
+        ours = std::min(ours, secondsOf([&] {
+            period.applyTo(*dm->ADOQuery2);
+            period.applyTo(*dm->ADOQuery6);
+        }));
+        raw = std::min(raw, rawStep(dm->ADOQuery2) + rawStep(dm->ADOQuery6));
+    }
+    std::fprintf(stderr, "    %d lines in the year\n", dm->ADOQuery2->recordCount());
+    addRatio(QStringLiteral("archive period filter + sum, one year"), ours * 1000, raw * 1000, QStringLiteral("ms"), 1.3, true);
+    ArchivePeriod::dropFrom(*dm->ADOQuery2);
+    ArchivePeriod::dropFrom(*dm->ADOQuery6);
+}
+
+void sortRows(TDataModule3* dm)
+{
+    const struct {
+        ArchiveSortKey key;
+        const char* name;
+    } keys[] = {{ArchiveSortKey::ClientNumber, "client"}, {ArchiveSortKey::Name, "firm"},
+                {ArchiveSortKey::Price, "price"}, {ArchiveSortKey::Date, "date"}};
+    for (const auto& k : keys)
+        for (bool descending : {false, true}) {
+            note("sorting the archive");
+            double ours = 1e30, raw = 1e30;
+            for (int i = 0; i < 2; ++i) {
+                ours = std::min(ours, secondsOf([&] { ArchiveSort::applyTo(*dm->ADOQuery2, k.key, descending); }));
+                raw = std::min(raw, rawStep(dm->ADOQuery2));
+            }
+            addRatio(QStringLiteral("archive sort by %1 %2").arg(QLatin1String(k.name), descending ? QStringLiteral("desc") : QStringLiteral("asc")),
+                     ours * 1000, raw * 1000, QStringLiteral("ms"), 1.3, true);
+        }
+    ArchiveSort::applyTo(*dm->ADOQuery2, ArchiveSortKey::Date, false);
+}
+
+void chartRow(TDataModule3* dm)
+{
+    note("refilling and painting the chart");
+    DBChart chart;
+    chart.resize(745, 545);
+    chart.series()->setValueField(QStringLiteral("Количество"));
+    chart.series()->setLabelField(QStringLiteral("Дата"));
+    chart.series()->setDataSet(dm->ADOQuery2);
+    const double t = bestOf(3, [&] {
+        chart.series()->refill();
+        chart.grab();
+    });
+    table.push_back({QStringLiteral("chart refill and first paint, %1 lines").arg(dm->ADOQuery2->recordCount()), ms(t * 1000),
+                     QStringLiteral("(absolute)"), t * 1000 / 300, QStringLiteral("<= 300 ms"), t <= 0.3});
+}
+
+// ---------------------------------------------------------------- the windows
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+double gridMove(const Shop& shop, int moves)
+{
+    const Settings settings(shop.settingsPath);
+    if (!Startup::createAll(settings))
+        throw std::runtime_error("the windows could not be created");
+    Form2->show();
+    Form2->DBGrid1->setFocus();
+    settle();
+    double best = 1e30;
+    for (int round = 0; round < 3; ++round) {
+        DataModule3->ADOQuery1->first();
+        settle();
+        const double t = secondsOf([&] {
+            for (int i = 0; i < moves; ++i) {
+                QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+                QApplication::sendEvent(Form2->DBGrid1, &down);
+                settle();
+            }
+        });
+        best = std::min(best, t / moves);
+    }
+    return best;
+}
+
+void gridMoveRow(const Shop& small, const Shop& big)
+{
+    note("moving through the clients grid with the window painted");
+    const double smallMove = gridMove(small, 150);
+    Startup::destroyAll();
+    const double bigMove = gridMove(big, 150);
+    addRatio(QStringLiteral("client move with three grids following and the repaint"), bigMove * 1000, smallMove * 1000,
+             QStringLiteral("ms"), 1.5, true, QStringLiteral(", and <= 1 ms"));
+    table.back().met = table.back().met && bigMove <= 0.001;
+}
+
+void archiveMoveRow(const Shop& big)
+{
+    note("moving 1,000 current lines into the archive");
+    TDataModule3* dm = DataModule3;
+    const Connection& conn = *dm->ADOConnection1;
+    double ours = 1e30, raw = 1e30;
+    RawSqlite rawDb(big.shopFile);
+    for (int i = 0; i < 3; ++i) {
+        ShopGenerator::addCurrentOrder(conn, 1000, 50);
+        dm->ADOTable2->refresh();
+        ours = std::min(ours, secondsOf([] { Form2->BitBtn10Click(); }));
+        ShopGenerator::addCurrentOrder(conn, 1000, 50);
+        raw = std::min(raw, secondsOf([&] {
+            const ArchiveMoveText text = ShopStatements::archiveMove(conn.dialect());
+            rawDb.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            const qint64 lastLine = rawDb.integer(ShopStatements::lastCurrentOrderLine(conn.dialect()));
+            rawDb.exec(SqlText::positional(SqlText::join(text.copy)).sql, {lastLine});
+            rawDb.exec(text.deleteLine);
+            rawDb.exec(QStringLiteral("COMMIT"));
+            rawDb.step(selectOf(dm->ADOTable2));
+            rawDb.step(SqlText::join(dm->ADOQuery7->sql()));
+        }));
+    }
+    addRatio(QStringLiteral("move of 1,000 current lines to the archive"), ours * 1000, raw * 1000, QStringLiteral("ms"), 1.3, true);
+}
+}
+
+int main(int argc, char** argv)
+{
+    // This process draws off screen; the program it starts draws on the display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    ShopSize size;
+    if (argc > 3)
+        size = {atoi(argv[1]), atoi(argv[2]), atoi(argv[3])};
+    const ShopSize smallSize{200, 400, 2000};
+
+    QTemporaryDir dir;
+    // "generate FOLDER [clients cars lines]" only makes the large shop, to run Kolvatur on by hand.
+    if (argc > 2 && QByteArray(argv[1]) == "generate") {
+        if (argc > 5)
+            size = {atoi(argv[3]), atoi(argv[4]), atoi(argv[5])};
+        const Shop shop = makeShop(QString::fromLocal8Bit(argv[2]), &size);
+        std::printf("XDG_CONFIG_HOME=%s\n", qPrintable(shop.configHome));
+        return 0;
+    }
+    try {
+        note("generating the shops");
+        QElapsedTimer t;
+        t.start();
+        const Shop demo = makeShop(dir.filePath(QStringLiteral("demo")), nullptr);
+        const Shop small = makeShop(dir.filePath(QStringLiteral("small")), &smallSize);
+        const Shop big = makeShop(dir.filePath(QStringLiteral("big")), &size);
+        std::fprintf(stderr, "    %d clients, %d cars, %d archive lines: %.1f MB shop file, %.1f MB car file (%.1f s)\n",
+                     size.clients, size.cars, size.archiveLines, QFileInfo(big.shopFile).size() / 1e6,
+                     QFileInfo(big.carFile).size() / 1e6, t.elapsed() / 1000.0);
+
+        startupRows(demo, big);
+        openRows(big);
+        gridMoveRow(small, big);
+        TDataModule3* dm = DataModule3;
+        memoryRow(big, dm);
+        layerMoveRow(dm);
+        periodRow(dm);
+        sortRows(dm);
+        chartRow(dm);
+        archiveMoveRow(big);
+        Startup::destroyAll();
+    } catch (const std::exception& e) {
+        print();
+        std::fprintf(stderr, "benchmark failed: %s\n", e.what());
+        return 1;
+    }
+    print();
+    return 0;
+}
