@@ -3,6 +3,7 @@
 #include "ExitGuard.h"
 #include "MessageBoxes.h"
 #include "Settings.h"
+#include "SnapshotPreload.h"
 #include "Unit1.h"
 #include "Unit10.h"
 #include "Unit2.h"
@@ -16,7 +17,7 @@
 
 #include <QApplication>
 
-bool Startup::createAll(const Settings& settings)
+bool Startup::createAll(const Settings& settings, bool loadInBackground)
 {
     // Only closing the splash ends the program, not closing the last window shown.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -31,7 +32,8 @@ bool Startup::createAll(const Settings& settings)
     Form1 = new TForm1;
     Form2 = new TForm2;
     try {
-        DataModule3 = new TDataModule3(settings, qApp);
+        DataModule3 = new TDataModule3(settings, qApp,
+                                       loadInBackground ? TDataModule3::Loading::Background : TDataModule3::Loading::Synchronous);
     } catch (const std::exception& e) {
         MessageBoxes::showStartupError(QString::fromUtf8(e.what()));
         destroyAll();
@@ -72,10 +74,29 @@ void Startup::destroyAll()
     destroy(Form1);
 }
 
+namespace {
+// The start-up datasets open on the window thread once read; a failure ends
+// the program as a failed start does, though the splash already shows.
+void openStartupData()
+{
+    try {
+        DataModule3->finishLoading();
+    } catch (const std::exception& e) {
+        Form1->hide();
+        MessageBoxes::showStartupError(QString::fromUtf8(e.what()));
+        QCoreApplication::exit(1);
+        return;
+    }
+    Form1->setMainWindowReady(true);
+}
+}
+
 int Startup::run(const Settings& settings)
 {
-    if (!createAll(settings))
+    if (!createAll(settings, true))
         return 1;
+    Form1->setMainWindowReady(false);
+    QObject::connect(DataModule3->preload(), &SnapshotPreload::finished, Form1, openStartupData);
     Form1->show();
     const int code = QApplication::exec();
     destroyAll();

@@ -6,10 +6,13 @@ class Settings;
 namespace Startup {
 // Creates Form1, Form2, DataModule3, Form4 ... Form10. When the data module
 // cannot be created, shows the "Application Error" box, destroys what was
-// made and returns false: the program then ends with exit code 1.
-bool createAll(const Settings& settings);
+// made and returns false: the program then ends with exit code 1. With
+// loadInBackground the start-up datasets are still being read on return.
+bool createAll(const Settings& settings, bool loadInBackground = false);
 // Destroys every window and the data module (the end of the program).
 void destroyAll();
-// The whole program: create, show the splash, run the loop, destroy.
+// The whole program: create, show the splash at once while the data is read
+// in the background, run the loop, destroy. A failed read shows the
+// "Application Error" box and ends the program with exit code 1.
 int run(const Settings& settings);
 }

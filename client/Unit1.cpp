@@ -168,8 +168,21 @@ void TForm1::Timer1Timer()
     }
 }
 
+void TForm1::setMainWindowReady(bool ready)
+{
+    m_mainWindowReady = ready;
+    if (ready && m_mainWindowDue) {
+        m_mainWindowDue = false;
+        showMainWindow();
+    }
+}
+
 void TForm1::showMainWindow()
 {
+    if (!m_mainWindowReady) {
+        m_mainWindowDue = true;
+        return;
+    }
     Form2->show();
     Form2->raise();
     Form2->activateWindow();

@@ -24,6 +24,11 @@ public:
     // How long a shown splash waits for its activation before it starts anyway.
     static constexpr int ActivationFallbackMs = 500;
 
+    // While the data is still being read, the sequence's last stage leaves the
+    // main window hidden; it is shown as soon as the data is ready, if that
+    // stage has begun by then.
+    void setMainWindowReady(bool ready);
+
 public slots:
     void FormActivate();
     void Timer1Timer();
@@ -37,6 +42,8 @@ protected:
 private:
     // Starts the sequence when no activation follows a show.
     QTimer* m_activationFallback;
+    bool m_mainWindowReady = true;
+    bool m_mainWindowDue = false; // the last stage wanted the main window before it was ready
 
     bool advance(int step, int target);
     void completeStage(double next, const QString& label);

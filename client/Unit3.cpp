@@ -3,6 +3,7 @@
 #include "DatabaseError.h"
 #include "Settings.h"
 #include "ShopStatements.h"
+#include "SnapshotPreload.h"
 #include "StoreSchema.h"
 
 #include <QDir>
@@ -51,7 +52,7 @@ ConnectionParams carStoreParams(const Settings& settings)
     return p;
 }
 
-TDataModule3::TDataModule3(const Settings& settings, QObject* parent) : QObject(parent)
+TDataModule3::TDataModule3(const Settings& settings, QObject* parent, Loading loading) : QObject(parent)
 {
     setObjectName(QStringLiteral("DataModule3"));
     const ConnectionParams shop = shopStoreParams(settings);
@@ -63,11 +64,17 @@ TDataModule3::TDataModule3(const Settings& settings, QObject* parent) : QObject(
     createDatasets();
     createDataSources();
     linkDetails();
-    openAtLoad();
+    if (loading == Loading::Background)
+        m_preload = new SnapshotPreload(openedAtLoad(), this);
+    else
+        openAtLoad();
 }
 
 TDataModule3::~TDataModule3()
 {
+    // Reads still running use the connections' dialects: they end first.
+    delete m_preload;
+    m_preload = nullptr;
     if (DataModule3 == this)
         DataModule3 = nullptr;
 }
@@ -148,8 +155,24 @@ void TDataModule3::postPendingChanges()
             ds->postPending();
 }
 
+QList<Dataset*> TDataModule3::openedAtLoad() const
+{
+    return {ADOQuery1, ADOQuery2, ADOQuery6, ADOQuery7, ADOQuery8, ADOTable1, ADOTable2, ADOTable3, Table1};
+}
+
 void TDataModule3::openAtLoad()
 {
-    for (Dataset* ds : {ADOQuery1, ADOQuery2, ADOQuery6, ADOQuery7, ADOQuery8, ADOTable1, ADOTable2, ADOTable3, Table1})
+    for (Dataset* ds : openedAtLoad())
         ds->open();
+}
+
+// Opened in the same order as openAtLoad(), so the links take effect alike.
+void TDataModule3::finishLoading()
+{
+    if (!m_preload)
+        return;
+    // Called from the preload's own signal: it goes once that has returned.
+    SnapshotPreload* preload = std::exchange(m_preload, nullptr);
+    preload->deleteLater();
+    preload->install();
 }

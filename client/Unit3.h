@@ -10,18 +10,29 @@
 #include <QObject>
 
 class Settings;
+class SnapshotPreload;
 
 class TDataModule3 : public QObject {
     Q_OBJECT
 public:
+    // Synchronous: the start-up datasets are open when the constructor returns.
+    // Background: their rows are read on worker threads; finishLoading() opens them.
+    enum class Loading { Synchronous, Background };
     // Connects both existing stores and opens the start-up datasets; throws
     // DatabaseError when either store is missing or out of reach.
-    explicit TDataModule3(const Settings& settings, QObject* parent = nullptr);
+    explicit TDataModule3(const Settings& settings, QObject* parent = nullptr, Loading loading = Loading::Synchronous);
     ~TDataModule3() override;
 
     // Writes every change still pending in a dataset; throws on the first one
     // that cannot be written, which stays pending.
     void postPendingChanges();
+
+    // The background read of the start-up datasets (null when loaded synchronously);
+    // its finished() signal comes on the window thread.
+    SnapshotPreload* preload() const { return m_preload; }
+    // Opens the start-up datasets with the rows read in the background, waiting
+    // for the read if need be; throws DatabaseError when a read failed.
+    void finishLoading();
 
     Connection* ADOConnection1;
     Connection* kolvatur; // the car store ("database alias")
@@ -58,8 +69,11 @@ private:
     void createDataSources();
     void linkDetails();
     void openAtLoad();
+    QList<Dataset*> openedAtLoad() const;
     Dataset* statement(const QString& name, Connection* connection, ShopStatement which);
     Dataset* table(const QString& name, Connection* connection, const QString& tableName);
+
+    SnapshotPreload* m_preload = nullptr;
 };
 
 extern TDataModule3* DataModule3;

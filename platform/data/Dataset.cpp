@@ -8,6 +8,7 @@
 #include "StoreSchema.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
@@ -126,15 +127,28 @@ void Dataset::open()
 {
     if (m_active)
         return;
+    const QString sql = selectText();
+    if (sql.isEmpty())
+        fail(QStringLiteral("No SQL statement to open"));
+    SnapshotLoader::Snapshot rows;
     try {
-        readRows();
-    } catch (...) {
+        rows.columns = SnapshotLoader::load(*m_connection, sql, m_params, rows.store);
+    } catch (const DatabaseError& e) {
         m_store.clear();
         m_fields.clear();
         m_deleted.clear();
         m_index.clear();
-        throw;
+        fail(e.databaseMessage());
     }
+    open(std::move(rows));
+}
+
+void Dataset::open(SnapshotLoader::Snapshot&& rows)
+{
+    if (m_active)
+        return;
+    m_store = std::move(rows.store);
+    describeFields(rows.columns);
     applyFieldDefaults();
     buildIndex();
     m_active = true;
@@ -144,18 +158,30 @@ void Dataset::open()
     selectRows();
 }
 
-void Dataset::readRows()
+QString Dataset::selectText() const
 {
     const QString sql = m_table.isEmpty() ? SqlText::join(m_sql)
                                           : QStringLiteral("select * from ") + m_connection->dialect().quoteIdentifier(m_table);
-    if (sql.isEmpty())
-        fail(QStringLiteral("No SQL statement to open"));
-    std::vector<SnapshotLoader::Column> columns;
-    try {
-        columns = SnapshotLoader::load(*m_connection, sql, m_params, m_store);
-    } catch (const DatabaseError& e) {
-        fail(e.databaseMessage());
-    }
+    return inKeyOrder(sql);
+}
+
+// The embedded store returns rows in key order when nothing else is asked;
+// a server returns them as its storage holds them, which changes when a row
+// is updated. Asking a server for key order keeps an edited row in its place.
+QString Dataset::inKeyOrder(const QString& sql) const
+{
+    static const QRegularExpression ordered(QStringLiteral("\\border\\s+by\\b"), QRegularExpression::CaseInsensitiveOption);
+    const SqlDialect& dialect = m_connection->dialect();
+    if (sql.isEmpty() || dialect.keepsKeyOrder() || ordered.match(sql).hasMatch())
+        return sql;
+    const QString key = m_table.isEmpty() ? m_columnMap.value(m_keyFieldName.toLower(), m_keyFieldName) : m_keyFieldName;
+    if (key.isEmpty() || updateTable().isEmpty() || !sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
+        return sql;
+    return sql + QStringLiteral(" order by ") + dialect.quoteIdentifier(key);
+}
+
+void Dataset::describeFields(const std::vector<SnapshotLoader::Column>& columns)
+{
     m_fields.clear();
     const QString table = updateTable();
     const StoreSchema& schema = m_connection->schema();

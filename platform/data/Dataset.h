@@ -5,6 +5,7 @@
 // state (browse, edit, insert) and signals that bound controls and links follow.
 #include "ColumnStore.h"
 #include "FieldDef.h"
+#include "SnapshotLoader.h"
 
 #include <QHash>
 #include <QList>
@@ -59,6 +60,12 @@ public:
 
     // --- open, close, execute ---
     void open();
+    // Opens with rows read ahead (by a worker thread on a connection of its
+    // own) from selectText() with params(): the same as open() from then on.
+    void open(SnapshotLoader::Snapshot&& rows);
+    // The statement that opening runs: the joined lines, or a whole table's select.
+    QString selectText() const;
+    QVariantMap params() const { return m_params; }
     void close();
     void refresh();
     int execute();
@@ -126,7 +133,8 @@ signals:
     void posted();                // a change reached the database
 
 private:
-    void readRows();
+    QString inKeyOrder(const QString& sql) const;
+    void describeFields(const std::vector<SnapshotLoader::Column>& columns);
     void applyFieldDefaults();
     void buildIndex();
     void selectRows();

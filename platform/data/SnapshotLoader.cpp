@@ -66,12 +66,12 @@ QString spelledAsWritten(const QString& sql, const QString& name)
 
 // The database's own words; Qt's text adds its driver's ("Unable to execute
 // statement"), which the native reader never says.
-std::vector<SnapshotLoader::Column> loadWithQuery(const Connection& connection, const QString& sql,
+std::vector<SnapshotLoader::Column> loadWithQuery(const QSqlDatabase& db, const SqlDialect& dialect, const QString& sql,
                                                   const QVariantMap& params, ColumnStore& store)
 {
-    QSqlQuery q(connection.database());
+    QSqlQuery q(db);
     q.setForwardOnly(true);
-    SqlText::prepare(q, sql, params, connection.dialect());
+    SqlText::prepare(q, sql, params, dialect);
     if (!q.exec())
         fail(SqlText::errorText(q.lastError()));
     const QSqlRecord rec = q.record();
@@ -94,9 +94,9 @@ std::vector<SnapshotLoader::Column> loadWithQuery(const Connection& connection, 
 
 // ---------------------------------------------------------------- SQLite
 
-sqlite3* sqliteHandle(const Connection& connection)
+sqlite3* sqliteHandle(const QSqlDatabase& db)
 {
-    const QVariant handle = connection.database().driver()->handle();
+    const QVariant handle = db.driver()->handle();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
         return *static_cast<sqlite3* const*>(handle.data());
     return nullptr;
@@ -196,12 +196,12 @@ void readCell(sqlite3_stmt* stmt, int col, FieldType type, int row, ColumnStore&
     }
 }
 
-std::vector<SnapshotLoader::Column> loadWithSqlite(sqlite3* db, const Connection& connection, const QString& sql,
+std::vector<SnapshotLoader::Column> loadWithSqlite(sqlite3* db, const SqlDialect& dialect, const QString& sql,
                                                    const QVariantMap& params, ColumnStore& store)
 {
     Statement stmt(db, sql);
     for (const QString& name : SqlText::placeholders(sql))
-        stmt.bind(name, SqlText::paramValue(params, name, connection.dialect()));
+        stmt.bind(name, SqlText::paramValue(params, name, dialect));
     const bool hasRow = stmt.step();
     const int count = sqlite3_column_count(stmt.get());
     std::vector<SnapshotLoader::Column> columns;
@@ -224,11 +224,17 @@ std::vector<SnapshotLoader::Column> loadWithSqlite(sqlite3* db, const Connection
 std::vector<SnapshotLoader::Column> SnapshotLoader::load(const Connection& connection, const QString& sql,
                                                          const QVariantMap& params, ColumnStore& store, Reader reader)
 {
+    return load(connection.database(), connection.dialect(), sql, params, store, reader);
+}
+
+std::vector<SnapshotLoader::Column> SnapshotLoader::load(const QSqlDatabase& db, const SqlDialect& dialect, const QString& sql,
+                                                         const QVariantMap& params, ColumnStore& store, Reader reader)
+{
     if (reader == Reader::Generic)
-        return loadWithQuery(connection, sql, params, store);
-    if (sqlite3* db = sqliteHandle(connection))
-        return loadWithSqlite(db, connection, sql, params, store);
+        return loadWithQuery(db, dialect, sql, params, store);
+    if (sqlite3* handle = sqliteHandle(db))
+        return loadWithSqlite(handle, dialect, sql, params, store);
     if (reader == Reader::Native)
         fail(QStringLiteral("The native reader needs an open SQLite connection"));
-    return loadWithQuery(connection, sql, params, store);
+    return loadWithQuery(db, dialect, sql, params, store);
 }

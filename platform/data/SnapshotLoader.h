@@ -6,11 +6,13 @@
 #include "ColumnStore.h"
 #include "FieldDef.h"
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QVariantMap>
 #include <vector>
 
 class Connection;
+class SqlDialect;
 
 namespace SnapshotLoader {
 struct Column {
@@ -25,4 +27,13 @@ enum class Reader { Automatic, Native, Generic };
 // Throws DatabaseError (without a source) with the database's message.
 std::vector<Column> load(const Connection& connection, const QString& sql, const QVariantMap& params, ColumnStore& store,
                          Reader reader = Reader::Automatic);
+// The same on an open database handle of the calling thread (a worker's own connection).
+std::vector<Column> load(const QSqlDatabase& db, const SqlDialect& dialect, const QString& sql, const QVariantMap& params,
+                         ColumnStore& store, Reader reader = Reader::Automatic);
+
+// Rows read ahead of their dataset's open, handed over whole.
+struct Snapshot {
+    ColumnStore store;
+    std::vector<Column> columns;
+};
 }

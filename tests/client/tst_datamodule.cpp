@@ -157,6 +157,49 @@ private slots:
             QVERIFY2(e.text().contains(message), qPrintable(e.text()));
         }
     }
+
+    // Rows read behind the splash open the start-up datasets exactly as an
+    // open at once does: the same fields, rows, order, current rows and links.
+    void backgroundLoadingOpensTheSameDatasets()
+    {
+        const QStringList atOnce = startupState(m_dm);
+        delete m_dm;
+        m_dm = new TDataModule3(*m_shop->settings, qApp, TDataModule3::Loading::Background);
+        QVERIFY(m_dm->preload());
+        QVERIFY(!m_dm->ADOQuery1->active());
+        m_dm->finishLoading();
+        QVERIFY(!m_dm->preload());
+        QCOMPARE(startupState(m_dm), atOnce);
+    }
+
+private:
+    static QStringList startupState(TDataModule3* dm)
+    {
+        QStringList out;
+        auto describe = [&out](Dataset* ds) {
+            out << QStringLiteral("%1 active=%2 rows=%3 current=%4")
+                       .arg(ds->objectName())
+                       .arg(ds->active())
+                       .arg(ds->recordCount())
+                       .arg(ds->recNo());
+            for (int r = 0; r < ds->recordCount(); ++r) {
+                QStringList cells;
+                for (int f = 0; f < ds->fieldCount(); ++f)
+                    cells << ds->field(f).name + QLatin1Char('=') + ds->value(r, f).toString();
+                out << cells.join(QLatin1Char('|'));
+            }
+        };
+        const QList<Dataset*> startup{dm->ADOQuery1, dm->ADOQuery2, dm->ADOQuery6, dm->ADOQuery7, dm->ADOQuery8,
+                                      dm->ADOTable1, dm->ADOTable2, dm->ADOTable3, dm->Table1};
+        for (Dataset* ds : startup)
+            describe(ds);
+        // The links follow a move as they did.
+        dm->ADOQuery1->last();
+        dm->ADOTable3->last();
+        for (Dataset* ds : {dm->ADOTable1, dm->Table1, dm->ADOTable2})
+            describe(ds);
+        return out;
+    }
 };
 
 QTEST_MAIN(DataModuleTest)

@@ -177,6 +177,39 @@ private slots:
         QCOMPARE(Form1->Stage, 5.0);
     }
 
+    // While the data is still being read, the last stage keeps the main window
+    // hidden and the splash up; the data's arrival shows it at once, dates set.
+    void mainWindowWaitsForTheDataThenShowsAtOnce()
+    {
+        Form1->setMainWindowReady(false);
+        Form1->show();
+        Form1->FormActivate();
+        Form1->Timer1->stop(); // ticks by hand from here
+        QCOMPARE(tickUntilStage(5, 0), 145);
+        for (int tick = 146; tick <= 164; ++tick)
+            Form1->Timer1Timer();
+        QCOMPARE(Form1->ProgressBar1->value(), 100);
+        QVERIFY(!Form2->isVisible());
+        QVERIFY(Form1->isVisible());
+        Form2->DateTimePicker1->setDate(QDate(2001, 2, 3));
+        Form1->setMainWindowReady(true);
+        QVERIFY(Form2->isVisible());
+        QVERIFY(Form1->isHidden());
+        QCOMPARE(Form2->DateTimePicker1->date(), QDate::currentDate());
+    }
+
+    // Data ready before the last stage: the sequence runs as designed.
+    void dataReadyEarlyLeavesTheTimelineAsDesigned()
+    {
+        Form1->setMainWindowReady(false);
+        Form1->setMainWindowReady(true);
+        Form1->show();
+        Form1->FormActivate();
+        Form1->Timer1->stop();
+        QCOMPARE(tickUntilStage(5, 0), 145);
+        QVERIFY(Form2->isVisible());
+    }
+
     void splashNeverActivatedStillReachesTheMainWindow()
     {
         ActivationBlocker blocker;

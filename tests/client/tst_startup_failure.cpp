@@ -10,6 +10,21 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
+
+// Notes which of the program's windows were ever shown.
+class ShowRecorder : public QObject {
+public:
+    QStringList shown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && !shown.contains(watched->objectName()))
+            shown << watched->objectName();
+        return false;
+    }
+};
 
 class StartupFailureTest : public QObject {
     Q_OBJECT
@@ -62,6 +77,34 @@ private slots:
         QCOMPARE(Startup::run(*shop.settings), 1);
         QCOMPARE(answerer.lastTitle(), QStringLiteral("Application Error"));
         QVERIFY2(answerer.lastText().contains(QStringLiteral("has no table customer")), qPrintable(answerer.lastText()));
+    }
+
+    // The stores open, but a start-up statement fails while its rows are read
+    // behind the splash: the same box and exit code as any failed start, and
+    // the main window never shows.
+    void readFailingBehindTheSplashEndsWithApplicationError()
+    {
+        ShopFixture shop;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("alter"));
+            db.setDatabaseName(shop.settings->value(QLatin1String(Settings::DatabaseFile)));
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("ALTER TABLE customer RENAME COLUMN Phone2 TO Phone3")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("alter"));
+        ShowRecorder recorder;
+        qApp->installEventFilter(&recorder);
+        ModalAnswerer answerer;
+        QCOMPARE(Startup::run(*shop.settings), 1);
+        qApp->removeEventFilter(&recorder);
+        QCOMPARE(answerer.count(), 1);
+        QCOMPARE(answerer.lastTitle(), QStringLiteral("Application Error"));
+        QVERIFY2(answerer.lastText().contains(QStringLiteral("ADOQuery1")), qPrintable(answerer.lastText()));
+        QVERIFY2(answerer.lastText().contains(QStringLiteral("phone2"), Qt::CaseInsensitive), qPrintable(answerer.lastText()));
+        QVERIFY(recorder.shown.contains(QStringLiteral("Form1")));
+        QVERIFY(!recorder.shown.contains(QStringLiteral("Form2")));
+        QVERIFY(!Form1);
+        QVERIFY(!DataModule3);
     }
 };
 

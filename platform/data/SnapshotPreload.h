@@ -1,0 +1,54 @@
+#pragma once
+// Reads the rows of several datasets ahead of their open, on worker threads,
+// while the window thread goes on (the splash plays meanwhile). A Qt database
+// connection may only be used by the thread that made it, so every read runs
+// on a clone of its dataset's connection, made, used and dropped by its
+// worker; any driver works, the generic reader serving all but SQLite.
+#include "SnapshotLoader.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QThreadPool>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Dataset;
+class SqlDialect;
+
+class SnapshotPreload : public QObject {
+    Q_OBJECT
+public:
+    // Starts reading at once; the datasets stay closed until install().
+    explicit SnapshotPreload(const QList<Dataset*>& datasets, QObject* parent = nullptr);
+    // Waits for reads still running: a worker must not outlive its dataset's connection.
+    ~SnapshotPreload() override;
+
+    bool isFinished() const { return m_left.load() == 0; }
+    void waitForFinished();
+    // Opens the datasets in the order given, each with its rows, as open()
+    // would have; throws DatabaseError, naming the first dataset whose read
+    // failed, before opening any.
+    void install();
+
+signals:
+    void finished(); // every read has ended, well or not; delivered on the window thread
+
+private:
+    struct Job {
+        QPointer<Dataset> dataset;
+        QString connectionName;
+        const SqlDialect* dialect;
+        QString sql;
+        QVariantMap params;
+        std::optional<SnapshotLoader::Snapshot> rows;
+        QString error;
+    };
+    void read(Job& job);
+
+    std::vector<std::unique_ptr<Job>> m_jobs;
+    QThreadPool m_pool;
+    std::atomic<int> m_left{0};
+};
