@@ -10,6 +10,7 @@ PACKAGES=(
   libsodium-dev libkainjow-mustache-dev sqlite3 libsqlite3-dev libpq-dev
   postgresql poppler-utils xvfb xauth x11-apps imagemagick
   fonts-dejavu-core
+  dpkg-dev desktop-file-utils appstream
 )
 
 missing=()
