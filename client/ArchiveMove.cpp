@@ -29,14 +29,8 @@ int ArchiveMove::run()
         for (const QString& line : text.copy)
             m_scratch->addSqlLine(line);
         copied = m_scratch->execute();
-        m_scratch->setSqlLine(0, text.deleteLine);
-        m_scratch->setSqlLine(1, QString());
-        m_scratch->setSqlLine(2, QString());
-        const int deleted = m_scratch->execute();
-        if (deleted != copied)
-            throw DatabaseError(source, QStringLiteral("%1 lines were copied to the archive but %2 deleted; nothing was moved")
-                                            .arg(copied)
-                                            .arg(deleted));
+        if (!text.deleteLine.isEmpty())
+            deleteCopied(text.deleteLine, copied);
         connection.commit(source);
     } catch (...) {
         connection.rollback();
@@ -44,4 +38,16 @@ int ArchiveMove::run()
     }
     m_scratch->clearSql();
     return copied;
+}
+
+void ArchiveMove::deleteCopied(const QString& deleteLine, int copied)
+{
+    m_scratch->setSqlLine(0, deleteLine);
+    m_scratch->setSqlLine(1, QString());
+    m_scratch->setSqlLine(2, QString());
+    const int deleted = m_scratch->execute();
+    if (deleted != copied)
+        throw DatabaseError(m_scratch->objectName(), QStringLiteral("%1 lines were copied to the archive but %2 deleted; nothing was moved")
+                                                         .arg(copied)
+                                                         .arg(deleted));
 }

@@ -162,6 +162,17 @@ ArchiveMoveText ShopStatements::archiveMove(const SqlDialect& d)
 {
     ArchiveMoveText t;
     t.lastLineParam = QStringLiteral("LastLine");
+    // On a server several workstations move at once: the lines one statement
+    // deletes are the lines it copies, and a line another workstation is
+    // moving or adding meanwhile is neither copied twice nor lost.
+    if (d.deleteCanFeedInsert()) {
+        t.copy = {QStringLiteral("with moved as (delete from ") + d.quoteIdentifier(QStringLiteral("orderNow"))
+                      + QStringLiteral(" where LineId <= :") + t.lastLineParam,
+                  QStringLiteral("returning idcust,Firm,number,description,kol,cena)"),
+                  QStringLiteral("insert INTO ") + d.quoteIdentifier(QStringLiteral("orderAll")) + QStringLiteral("(idcust,Firm,number,description,kol,cena)"),
+                  QStringLiteral("SELECT idcust,Firm,number,description,kol,cena from moved")};
+        return t;
+    }
     t.copy = {QStringLiteral("insert INTO ") + d.quoteIdentifier(QStringLiteral("orderAll")) + QStringLiteral("(idcust,Firm,number,description,kol,cena)"),
               QStringLiteral("SELECT idcust,Firm,number,description,kol,cena"),
               QStringLiteral("from ") + d.quoteIdentifier(QStringLiteral("orderNow")) + QStringLiteral(" "),

@@ -46,6 +46,7 @@ enum class ClientSearchField { Name, Surname, Phone };
 // delete. Both keep the last line, which holds them to the same lines.
 struct ArchiveMoveText {
     QStringList copy;
+    // Empty where the copy itself removes the lines it copies.
     QString deleteLine;
     // The parameter of the last line: the highest line number present when the move began.
     QString lastLineParam;

@@ -36,7 +36,8 @@ ConnectionParams shopStoreParams(const Settings& settings)
     if (p.driver == QLatin1String("QSQLITE")) {
         p.database = required(settings, Settings::DatabaseFile);
     } else {
-        p.host = required(settings, Settings::DatabaseHost);
+        // Empty host, port or user: libpq's own defaults (PGHOST, the local socket ...).
+        p.host = settings.value(QLatin1String(Settings::DatabaseHost));
         p.port = settings.value(QLatin1String(Settings::DatabasePort)).toInt();
         p.database = required(settings, Settings::DatabaseName);
         p.user = settings.value(QLatin1String(Settings::DatabaseUser));
@@ -49,6 +50,8 @@ ConnectionParams carStoreParams(const Settings& settings)
     ConnectionParams p = shopStoreParams(settings);
     if (p.driver == QLatin1String("QSQLITE"))
         p.database = QDir(required(settings, Settings::CarStoreFolder)).filePath(QStringLiteral("kolvaturParadox.db"));
+    else
+        p.schema = required(settings, Settings::CarStoreSchema);
     return p;
 }
 

@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test headless under CTest.
+# Installs what is missing, builds, and runs every test headless under CTest,
+# the data and window tests on both backends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
 cd build
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel 2 --timeout 600
+# The data and window tests run once more on a PostgreSQL server: a throwaway
+# cluster on loopback that pg_virtualenv makes, hands to libpq through PGHOST,
+# PGPORT, PGUSER and PGPASSWORD, and drops afterwards. Its data need not
+# survive a crash, so it skips the disk flushes.
+QT_QPA_PLATFORM=offscreen pg_virtualenv -o fsync=off -o full_page_writes=off -o synchronous_commit=off \
+  ctest --output-on-failure --parallel 2 --timeout 600

@@ -31,6 +31,7 @@ public:
     static constexpr const char* DatabaseUser = "Database/User";
     static constexpr const char* Workstation = "Database/Workstation";
     static constexpr const char* CarStoreFolder = "CarStore/AliasFolder";
+    static constexpr const char* CarStoreSchema = "CarStore/Schema"; // on a server: the car store's schema
     static constexpr const char* ReportProjectFile = "Report/ProjectFile";
     static constexpr const char* EditModePassword = "EditMode/EditModePassword";
     static constexpr const char* ShopWebAddress = "Web/ShopWebAddress";

@@ -47,6 +47,8 @@ public:
     // Whether the rows a DELETE removes can feed an INSERT in one statement,
     // which moves exactly the rows it removed whatever runs beside it.
     virtual bool deleteCanFeedInsert() const { return false; }
+    // Whether a query without ORDER BY returns a table's rows in key order.
+    virtual bool keepsKeyOrder() const { return false; }
 };
 
 // The dialect of a Qt Sql driver name; throws DatabaseError for one we do not speak.

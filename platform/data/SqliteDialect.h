@@ -22,6 +22,8 @@ public:
     // A plain BEGIN takes the write lock only at the first write, so another
     // workstation could still write between a transaction's reads and writes.
     QString beginWriteTransaction() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    // A table is stored in the order of its integer key.
+    bool keepsKeyOrder() const override { return true; }
     QString tableExists() const override
     {
         return QStringLiteral("select count(*) from sqlite_master where type = 'table' and lower(name) = lower(:name)");

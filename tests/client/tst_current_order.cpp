@@ -6,6 +6,8 @@
 #include "KolvaturTestMain.h"
 #include "ModalAnswerer.h"
 #include "OrderFixture.h"
+#include "ShopStatements.h"
+#include "TestBackend.h"
 #include "Unit10.h"
 
 #include <QDate>
@@ -33,6 +35,22 @@ class CurrentOrderTest : public QObject {
         for (int r = 0; r < probe.recordCount(); ++r)
             out << QStringLiteral("%1 %2 %3x%4").arg(probe.displayText(r, 0), probe.displayText(r, 1), probe.displayText(r, 2), probe.displayText(r, 3));
         return out;
+    }
+
+    // The store itself refuses to delete a current order line.
+    static void lockCurrentOrderDeletes()
+    {
+        if (!TestBackend::onServer()) {
+            OrderFixture::exec(QStringLiteral("create trigger keep before delete on orderNow begin select raise(abort, 'orderNow is locked'); end"));
+            return;
+        }
+        OrderFixture::exec(QStringLiteral("create function keep() returns trigger language plpgsql as "
+                                          "'begin raise exception ''orderNow is locked''; end'"));
+        OrderFixture::exec(QStringLiteral("create trigger keep before delete on orderNow for each row execute function keep()"));
+    }
+    static void unlockCurrentOrderDeletes()
+    {
+        OrderFixture::exec(TestBackend::onServer() ? QStringLiteral("drop trigger keep on orderNow") : QStringLiteral("drop trigger keep"));
     }
 
 private slots:
@@ -158,7 +176,7 @@ private slots:
         OrderFixture::addLine(5, QStringLiteral("e1"), 1, 100);
         OrderFixture::selectClient(1);
         OrderFixture::reread();
-        OrderFixture::exec(QStringLiteral("create trigger keep before delete on orderNow begin select raise(abort, 'orderNow is locked'); end"));
+        lockCurrentOrderDeletes();
         const QStringList before = archived();
         ModalAnswerer answerer;
         click(Form2->BitBtn10);
@@ -167,16 +185,21 @@ private slots:
         QVERIFY2(answerer.lastText().contains(QStringLiteral("orderNow is locked")), qPrintable(answerer.lastText()));
         QCOMPARE(archived(), before);
         QCOMPARE(count(QStringLiteral("orderNow")), 2);
-        // It stopped at the delete: line 0 rewritten, lines 1 and 2 emptied, the bound kept.
         const QStringList text = DataModule3->ADOQuery5->sql();
-        QCOMPARE(text.mid(0, 3), (QStringList{QStringLiteral("delete from \"orderNow\" "), QString(), QString()}));
-        QCOMPARE(text.value(3), QStringLiteral("where LineId <= :LastLine"));
+        if (TestBackend::onServer()) {
+            // One statement copies what it deletes: it stopped as a whole.
+            QCOMPARE(text, ShopStatements::archiveMove(DataModule3->ADOConnection1->dialect()).copy);
+        } else {
+            // It stopped at the delete: line 0 rewritten, lines 1 and 2 emptied, the bound kept.
+            QCOMPARE(text.mid(0, 3), (QStringList{QStringLiteral("delete from \"orderNow\" "), QString(), QString()}));
+            QCOMPARE(text.value(3), QStringLiteral("where LineId <= :LastLine"));
+        }
         // The grid stays detached until a move runs to its end.
         QCOMPARE(DataModule3->DataSource5->dataSet(), DataModule3->ADOQuery5);
         QCOMPARE(shownLines(), 0);
         QVERIFY(!Form2->DBNavigator3->button(DBNavigator::Insert)->isEnabled());
 
-        OrderFixture::exec(QStringLiteral("drop trigger keep"));
+        unlockCurrentOrderDeletes();
         click(Form2->BitBtn10);
         QCOMPARE(answerer.count(), 1);
         QCOMPARE(archived(QStringLiteral("where description in ('a1', 'e1')")), (QStringList{"1 a1 2x450", "5 e1 1x100"}));
