@@ -562,6 +562,11 @@ void Dataset::rereadRow(int row)
     } catch (const DatabaseError& e) {
         fail(QStringLiteral("The row was stored but could not be read back: %1").arg(e.databaseMessage()));
     }
+    // Another workstation may have moved or deleted it meanwhile: the post
+    // still succeeded, and the snapshot keeps the row as it was written, as
+    // it keeps every row it read.
+    if (fresh.rowCount() == 0)
+        return;
     if (fresh.rowCount() != 1)
         fail(QStringLiteral("The row was stored but could not be read back"));
     for (int f = 0; f < fieldCount() && f < fresh.columnCount(); ++f)
