@@ -17,7 +17,7 @@ namespace {
 bool serverConnectionLost(const QSqlDatabase& db)
 {
     if (!db.isOpen())
-        return false;
+        return true; // the driver itself closes a connection it found broken
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
         return false;
@@ -67,7 +67,7 @@ QSqlDatabase Connection::handle() const
 QSqlDatabase Connection::database() const
 {
     QSqlDatabase db = handle();
-    if (serverConnectionLost(db))
+    if (m_opened && !isFileStore() && serverConnectionLost(db))
         reconnect(db);
     return db;
 }
@@ -151,6 +151,7 @@ void Connection::openDriver()
     if (!db.open())
         throw DatabaseError(m_name, SqlText::errorText(db.lastError()));
     prepareSession(db);
+    m_opened = true;
 }
 
 void Connection::prepareSession(const QSqlDatabase& db) const
@@ -233,6 +234,7 @@ void Connection::requireTables() const
 
 void Connection::close()
 {
+    m_opened = false;
     if (QSqlDatabase::contains(m_name))
         handle().close();
 }

@@ -83,4 +83,5 @@ private:
     ConnectionParams m_params;
     StoreSchema m_schema;
     std::unique_ptr<SqlDialect> m_dialect;
+    bool m_opened = false; // open() or create() succeeded and close() was not called since
 };
