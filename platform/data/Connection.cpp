@@ -72,6 +72,15 @@ QSqlDatabase Connection::database() const
     return db;
 }
 
+QSqlDatabase Connection::openCopy(const QString& name) const
+{
+    QSqlDatabase copy = QSqlDatabase::cloneDatabase(m_name, name);
+    if (!copy.open())
+        throw DatabaseError(m_name, SqlText::errorText(copy.lastError()));
+    prepareSession(copy);
+    return copy;
+}
+
 void Connection::reconnect(QSqlDatabase& db) const
 {
     db.close();

@@ -51,6 +51,11 @@ public:
     // a failure works once the server is back; throws DatabaseError while it
     // is still out of reach.
     QSqlDatabase database() const;
+    // A second connection to the same store under `name`, opened and set up
+    // as this one is (the car store's schema, the text comparison), for a
+    // worker thread: call it there. Throws DatabaseError; the caller closes
+    // it and removes `name`.
+    QSqlDatabase openCopy(const QString& name) const;
     const SqlDialect& dialect() const { return *m_dialect; }
     const StoreSchema& schema() const { return m_schema; }
     // Where the store is, as a clerk would name it (a file, or a database on a server).

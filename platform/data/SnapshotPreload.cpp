@@ -4,8 +4,6 @@
 #include "DataSource.h"
 #include "DatabaseError.h"
 #include "Dataset.h"
-#include "SqlText.h"
-#include "SqliteDialect.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -17,7 +15,7 @@ SnapshotPreload::SnapshotPreload(const QList<Dataset*>& datasets, QObject* paren
     // second core halves the wait even where Qt counts only one.
     m_pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
     for (Dataset* ds : datasets)
-        m_jobs.push_back(std::make_unique<Job>(Job{ds, ds->connection()->name(), &ds->connection()->dialect(),
+        m_jobs.push_back(std::make_unique<Job>(Job{ds, ds->connection(), &ds->connection()->dialect(),
                                                    ds->selectText(), ds->params(), std::nullopt, QString()}));
     m_left = int(m_jobs.size());
     for (const auto& job : m_jobs)
@@ -36,28 +34,23 @@ void SnapshotPreload::waitForFinished()
 
 void SnapshotPreload::read(Job& job)
 {
-    const QString name = QStringLiteral("%1-preload-%2").arg(job.connectionName).arg(quintptr(&job), 0, 16);
-    {
-        QSqlDatabase db = QSqlDatabase::cloneDatabase(job.connectionName, name);
-        if (!db.open()) {
-            job.error = SqlText::errorText(db.lastError());
-        } else {
-            // The clone lacks what the connection added to SQLite when it opened.
-            if (db.driverName() == QLatin1String("QSQLITE"))
-                SqliteDialect::installFunctions(db);
-            try {
-                SnapshotLoader::Snapshot rows;
-                if (job.sql.isEmpty())
-                    throw DatabaseError(QString(), QStringLiteral("No SQL statement to open"));
-                rows.columns = SnapshotLoader::load(db, *job.dialect, job.sql, job.params, rows.store);
-                job.rows = std::move(rows);
-            } catch (const DatabaseError& e) {
-                job.error = e.databaseMessage();
-            } catch (const std::exception& e) {
-                job.error = QString::fromUtf8(e.what());
-            }
-            db.close();
+    const QString name = QStringLiteral("%1-preload-%2").arg(job.connection->name()).arg(quintptr(&job), 0, 16);
+    try {
+        QSqlDatabase db = job.connection->openCopy(name);
+        try {
+            SnapshotLoader::Snapshot rows;
+            if (job.sql.isEmpty())
+                throw DatabaseError(QString(), QStringLiteral("No SQL statement to open"));
+            rows.columns = SnapshotLoader::load(db, *job.dialect, job.sql, job.params, rows.store);
+            job.rows = std::move(rows);
+        } catch (const DatabaseError& e) {
+            job.error = e.databaseMessage();
+        } catch (const std::exception& e) {
+            job.error = QString::fromUtf8(e.what());
         }
+        db.close();
+    } catch (const DatabaseError& e) {
+        job.error = e.databaseMessage();
     }
     QSqlDatabase::removeDatabase(name);
     if (--m_left == 0)

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+class Connection;
 class Dataset;
 class SqlDialect;
 
@@ -39,7 +40,7 @@ signals:
 private:
     struct Job {
         QPointer<Dataset> dataset;
-        QString connectionName;
+        const Connection* connection; // read on a copy of it
         const SqlDialect* dialect;
         QString sql;
         QVariantMap params;

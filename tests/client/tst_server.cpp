@@ -106,6 +106,19 @@ private slots:
         QVERIFY(!DataModule3);
     }
 
+    // The program itself, as a clerk starts it: its start-up data is read on
+    // worker threads, each on a copy of the store's connection, the car
+    // store's one in its own schema.
+    void programStartsOnTheServer()
+    {
+        ShopFixture shop;
+        QProcess kolvatur;
+        kolvatur.setProcessChannelMode(QProcess::ForwardedChannels);
+        kolvatur.start(QStringLiteral(KOLVATUR_PROGRAM), {QStringLiteral("--quit-when-shown")});
+        QVERIFY(kolvatur.waitForFinished(120000));
+        QCOMPARE(kolvatur.exitCode(), 0);
+    }
+
     // The administrator's command makes the database, the car store's schema
     // and every table on a server that has none of them.
     void adminInitCreatesDatabaseAndSchema()
