@@ -170,11 +170,14 @@ void Connection::prepareSession(const QSqlDatabase& db) const
             throw DatabaseError(m_name, QStringLiteral("The SQLite driver gives no handle to add the text comparison to"));
         return;
     }
-    if (m_params.schema.isEmpty())
-        return;
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SET search_path TO ") + m_dialect->quoteIdentifier(m_params.schema)))
-        throw DatabaseError(m_name, SqlText::errorText(q.lastError()));
+    // The server's notices ("already exists, skipping") are not for the clerk's console.
+    QStringList setup{QStringLiteral("SET client_min_messages TO warning")};
+    if (!m_params.schema.isEmpty())
+        setup << QStringLiteral("SET search_path TO ") + m_dialect->quoteIdentifier(m_params.schema);
+    for (const QString& statement : setup)
+        if (!q.exec(statement))
+            throw DatabaseError(m_name, SqlText::errorText(q.lastError()));
 }
 
 namespace {
