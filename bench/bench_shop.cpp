@@ -186,6 +186,18 @@ std::vector<Dataset*> startupDatasets(TDataModule3* dm)
             dm->ADOTable1, dm->ADOTable2, dm->ADOTable3, dm->Table1};
 }
 
+// What the program does at start: every start-up dataset read on worker
+// threads, then opened on this thread.
+TDataModule3* openStartupDatasets(const Settings& settings)
+{
+    auto* dm = new TDataModule3(settings, nullptr, TDataModule3::Loading::Background);
+    dm->finishLoading();
+    return dm;
+}
+
+void memoryRow(const Shop& big, TDataModule3* dm);
+void layerMoveRow(TDataModule3* dm);
+
 void openRows(const Shop& big)
 {
     note("opening the start-up datasets");
@@ -193,7 +205,7 @@ void openRows(const Shop& big)
     double ours = 1e30, raw = 1e30;
     for (int i = 0; i < 2; ++i) {
         TDataModule3* dm = nullptr;
-        ours = std::min(ours, secondsOf([&] { dm = new TDataModule3(settings); }));
+        ours = std::min(ours, secondsOf([&] { dm = openStartupDatasets(settings); }));
         double sum = 0;
         for (Dataset* ds : startupDatasets(dm)) {
             const double one = rawStep(ds);
@@ -201,9 +213,13 @@ void openRows(const Shop& big)
             sum += one;
         }
         raw = std::min(raw, sum);
+        if (i == 1) {
+            addRatio(QStringLiteral("open all start-up datasets"), ours * 1000, raw * 1000, QStringLiteral("ms"), 1.5, true);
+            memoryRow(big, dm);
+            layerMoveRow(dm);
+        }
         delete dm;
     }
-    addRatio(QStringLiteral("open all start-up datasets"), ours * 1000, raw * 1000, QStringLiteral("ms"), 1.5, true);
 }
 
 // The archive table's own pages in the file, as SQLite counts them.
@@ -435,8 +451,6 @@ int main(int argc, char** argv)
         openRows(big);
         gridMoveRow(small, big);
         TDataModule3* dm = DataModule3;
-        memoryRow(big, dm);
-        layerMoveRow(dm);
         periodRow(dm);
         sortRows(dm);
         chartRow(dm);

@@ -1,13 +1,206 @@
 #include "ColumnStore.h"
 
-#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+constexpr std::uint32_t NullCode = std::numeric_limits<std::uint32_t>::max();
+// Below this many rows every text is looked up; past it, a column whose texts
+// are mostly distinct (phone numbers, VINs) stops looking: it would not pay.
+constexpr std::size_t LookupTrialRows = 4096;
+
+bool fitsInt32(qint64 v)
+{
+    return v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max();
+}
+
+// A whole number that 4 bytes give back exactly (not -0.0, not NaN).
+bool wholeInt32(double d)
+{
+    return d >= std::numeric_limits<std::int32_t>::min() && d <= std::numeric_limits<std::int32_t>::max()
+        && d == std::trunc(d) && !(d == 0 && std::signbit(d));
+}
+
+std::uint64_t hashOf(const char* text, int bytes)
+{
+    std::uint64_t h = 14695981039346656037ULL;
+    for (int i = 0; i < bytes; ++i)
+        h = (h ^ std::uint8_t(text[i])) * 1099511628211ULL;
+    return h;
+}
+}
+
+struct ColumnStore::Column {
+    FieldType type = FieldType::Text;
+
+    // Numbers: a null bit per row, and 4-byte values until one needs 8.
+    std::vector<std::uint64_t> nulls;
+    bool wide = false;
+    ChunkedArray<std::int32_t> narrow;
+    ChunkedArray<std::int64_t> ints;
+    ChunkedArray<double> reals;
+
+    // Text: a code per row into the pool of distinct texts (UTF-8).
+    ChunkedArray<std::uint32_t> codes;
+    std::string pool;
+    std::vector<std::uint32_t> starts{0}; // text n is pool[starts[n], starts[n + 1])
+    std::vector<std::uint32_t> lookup;    // open addressing over codes + 1; 0 = empty slot
+    std::size_t lookupUsed = 0;
+    bool looking = true;
+
+    bool isNull(std::size_t row) const
+    {
+        if (type == FieldType::Text)
+            return codes[row] == NullCode;
+        return (nulls[row >> 6] >> (row & 63)) & 1;
+    }
+    void setNull(std::size_t row, bool null)
+    {
+        const std::uint64_t bit = std::uint64_t(1) << (row & 63);
+        nulls[row >> 6] = null ? (nulls[row >> 6] | bit) : (nulls[row >> 6] & ~bit);
+    }
+
+    void appendNull(std::size_t row)
+    {
+        if (type == FieldType::Text) {
+            codes.push_back(NullCode);
+            return;
+        }
+        if ((row & 63) == 0)
+            nulls.push_back(~std::uint64_t(0));
+        if (!wide)
+            narrow.push_back(0);
+        else if (type == FieldType::Integer)
+            ints.push_back(0);
+        else
+            reals.push_back(0);
+    }
+
+    // The first value that 4 bytes cannot hold moves the column to 8.
+    void widen()
+    {
+        for (std::size_t i = 0; i < narrow.size(); ++i) {
+            if (type == FieldType::Integer)
+                ints.push_back(narrow[i]);
+            else
+                reals.push_back(narrow[i]);
+        }
+        narrow.clear();
+        wide = true;
+    }
+
+    void setInteger(std::size_t row, qint64 v)
+    {
+        setNull(row, false);
+        if (!wide && fitsInt32(v)) {
+            narrow[row] = std::int32_t(v);
+            return;
+        }
+        if (!wide)
+            widen();
+        ints[row] = v;
+    }
+
+    void setFloat(std::size_t row, double d)
+    {
+        setNull(row, false);
+        if (!wide && wholeInt32(d)) {
+            narrow[row] = std::int32_t(d);
+            return;
+        }
+        if (!wide)
+            widen();
+        reals[row] = d;
+    }
+
+    qint64 integerAt(std::size_t row) const { return wide ? ints[row] : narrow[row]; }
+    double floatAt(std::size_t row) const { return wide ? reals[row] : narrow[row]; }
+
+    int textLength(std::uint32_t code) const { return int(starts[code + 1] - starts[code]); }
+    const char* textData(std::uint32_t code) const { return pool.data() + starts[code]; }
+
+    std::uint32_t addText(const char* text, int bytes)
+    {
+        const auto code = std::uint32_t(starts.size() - 1);
+        pool.append(text, std::size_t(bytes));
+        starts.push_back(std::uint32_t(pool.size()));
+        return code;
+    }
+
+    void rehash(std::size_t capacity)
+    {
+        lookup.assign(capacity, 0);
+        for (std::uint32_t code = 0; code + 1 < starts.size(); ++code) {
+            std::size_t i = hashOf(textData(code), textLength(code)) & (capacity - 1);
+            while (lookup[i] != 0)
+                i = (i + 1) & (capacity - 1);
+            lookup[i] = code + 1;
+        }
+    }
+
+    void stopLooking()
+    {
+        looking = false;
+        std::vector<std::uint32_t>().swap(lookup);
+    }
+
+    // The code of this text: an equal one already pooled while loading, else a new one.
+    std::uint32_t intern(const char* text, int bytes, std::size_t rows)
+    {
+        if (!looking)
+            return addText(text, bytes);
+        if (lookup.empty())
+            rehash(1024);
+        const std::size_t mask = lookup.size() - 1;
+        std::size_t i = hashOf(text, bytes) & mask;
+        for (; lookup[i] != 0; i = (i + 1) & mask) {
+            const std::uint32_t code = lookup[i] - 1;
+            if (textLength(code) == bytes && std::memcmp(textData(code), text, std::size_t(bytes)) == 0)
+                return code;
+        }
+        const std::uint32_t code = addText(text, bytes);
+        lookup[i] = code + 1;
+        if (++lookupUsed * 2 > lookup.size())
+            rehash(lookup.size() * 2);
+        if (rows >= LookupTrialRows && lookupUsed * 4 > rows * 3)
+            stopLooking();
+        return code;
+    }
+
+    std::size_t bytes() const
+    {
+        return nulls.capacity() * sizeof(std::uint64_t) + narrow.bytes() + ints.bytes() + reals.bytes() + codes.bytes()
+            + pool.capacity() + starts.capacity() * sizeof(std::uint32_t) + lookup.capacity() * sizeof(std::uint32_t);
+    }
+};
+
+ColumnStore::ColumnStore() = default;
+ColumnStore::~ColumnStore() = default;
+ColumnStore::ColumnStore(ColumnStore&&) noexcept = default;
+
+ColumnStore::ColumnStore(const ColumnStore& other) : m_rows(other.m_rows)
+{
+    for (const auto& c : other.m_columns)
+        m_columns.push_back(std::make_unique<Column>(*c));
+}
+
+ColumnStore& ColumnStore::operator=(const ColumnStore& other)
+{
+    if (this != &other)
+        *this = ColumnStore(other);
+    return *this;
+}
+
+ColumnStore& ColumnStore::operator=(ColumnStore&&) noexcept = default;
 
 void ColumnStore::reset(const std::vector<FieldType>& types)
 {
     m_columns.clear();
-    m_columns.resize(types.size());
-    for (std::size_t i = 0; i < types.size(); ++i)
-        m_columns[i].type = types[i];
+    for (FieldType t : types) {
+        m_columns.push_back(std::make_unique<Column>());
+        m_columns.back()->type = t;
+    }
     m_rows = 0;
 }
 
@@ -15,67 +208,45 @@ void ColumnStore::clear()
 {
     std::vector<FieldType> types;
     for (const auto& c : m_columns)
-        types.push_back(c.type);
+        types.push_back(c->type);
     reset(types);
 }
 
 void ColumnStore::reserve(std::size_t rows)
 {
-    for (auto& c : m_columns) {
-        c.nulls.reserve(rows);
-        switch (c.type) {
-        case FieldType::Integer: c.ints.reserve(rows); break;
-        case FieldType::Float: c.reals.reserve(rows); break;
-        case FieldType::Text:
-            c.textOffset.reserve(rows);
-            c.textLength.reserve(rows);
-            break;
-        }
-    }
+    for (auto& c : m_columns)
+        if (c->type != FieldType::Text)
+            c->nulls.reserve((rows + 63) / 64);
+}
+
+FieldType ColumnStore::type(int col) const
+{
+    return m_columns[col]->type;
 }
 
 int ColumnStore::appendRow()
 {
-    for (auto& c : m_columns) {
-        c.nulls.push_back(true);
-        switch (c.type) {
-        case FieldType::Integer: c.ints.push_back(0); break;
-        case FieldType::Float: c.reals.push_back(0); break;
-        case FieldType::Text:
-            c.textOffset.push_back(0);
-            c.textLength.push_back(0);
-            break;
-        }
-    }
+    for (auto& c : m_columns)
+        c->appendNull(std::size_t(m_rows));
     return m_rows++;
-}
-
-// A value no longer than the one it replaces is written in place, so edits
-// typed key by key do not grow the buffer.
-void ColumnStore::setUtf8(Column& c, int row, const char* text, int bytes)
-{
-    if (std::uint32_t(bytes) <= c.textLength[row]) {
-        std::copy(text, text + bytes, c.text.begin() + c.textOffset[row]);
-    } else {
-        c.textOffset[row] = std::uint32_t(c.text.size());
-        c.text.append(text, bytes);
-    }
-    c.textLength[row] = std::uint32_t(bytes);
 }
 
 void ColumnStore::set(int row, int col, const QVariant& value)
 {
-    Column& c = m_columns[col];
-    const bool null = value.isNull() || !value.isValid();
-    c.nulls[row] = null;
-    if (null)
+    Column& c = *m_columns[col];
+    if (value.isNull() || !value.isValid()) {
+        if (c.type == FieldType::Text)
+            c.codes[row] = NullCode;
+        else
+            c.setNull(row, true);
         return;
+    }
     switch (c.type) {
-    case FieldType::Integer: c.ints[row] = value.toLongLong(); break;
-    case FieldType::Float: c.reals[row] = value.toDouble(); break;
+    case FieldType::Integer: c.setInteger(row, value.toLongLong()); break;
+    case FieldType::Float: c.setFloat(row, value.toDouble()); break;
     case FieldType::Text: {
         const QByteArray utf8 = value.toString().toUtf8();
-        setUtf8(c, row, utf8.constData(), int(utf8.size()));
+        setUtf8(row, col, utf8.constData(), int(utf8.size()));
         break;
     }
     }
@@ -83,16 +254,20 @@ void ColumnStore::set(int row, int col, const QVariant& value)
 
 void ColumnStore::setInteger(int row, int col, qint64 value)
 {
-    Column& c = m_columns[col];
-    c.nulls[row] = false;
-    c.ints[row] = value;
+    Column& c = *m_columns[col];
+    if (c.type == FieldType::Integer)
+        c.setInteger(row, value);
+    else
+        set(row, col, value);
 }
 
 void ColumnStore::setFloat(int row, int col, double value)
 {
-    Column& c = m_columns[col];
-    c.nulls[row] = false;
-    c.reals[row] = value;
+    Column& c = *m_columns[col];
+    if (c.type == FieldType::Float)
+        c.setFloat(row, value);
+    else
+        set(row, col, value);
 }
 
 void ColumnStore::setText(int row, int col, QStringView value)
@@ -101,50 +276,71 @@ void ColumnStore::setText(int row, int col, QStringView value)
     setUtf8(row, col, utf8.constData(), int(utf8.size()));
 }
 
+// A rewritten text gets a code of its own: rows that shared the old one keep it.
 void ColumnStore::setUtf8(int row, int col, const char* text, int bytes)
 {
-    Column& c = m_columns[col];
-    c.nulls[row] = false;
-    setUtf8(c, row, text, bytes);
+    Column& c = *m_columns[col];
+    if (c.type != FieldType::Text) {
+        set(row, col, QString::fromUtf8(text, bytes));
+        return;
+    }
+    c.codes[row] = c.intern(text, bytes, std::size_t(m_rows));
 }
 
 QVariant ColumnStore::get(int row, int col) const
 {
-    const Column& c = m_columns[col];
-    if (c.nulls[row])
+    const Column& c = *m_columns[col];
+    if (c.isNull(row))
         return {};
     switch (c.type) {
-    case FieldType::Integer: return QVariant(c.ints[row]);
-    case FieldType::Float: return QVariant(c.reals[row]);
-    case FieldType::Text: return QVariant(QString::fromUtf8(c.text.data() + c.textOffset[row], c.textLength[row]));
+    case FieldType::Integer: return QVariant(c.integerAt(row));
+    case FieldType::Float: return QVariant(c.floatAt(row));
+    case FieldType::Text: {
+        const std::uint32_t code = c.codes[row];
+        return QVariant(QString::fromUtf8(c.textData(code), c.textLength(code)));
+    }
     }
     return {};
 }
 
+bool ColumnStore::isNull(int row, int col) const
+{
+    return m_columns[col]->isNull(row);
+}
+
 bool ColumnStore::integerKey(int row, int col, qint64* key) const
 {
-    const Column& c = m_columns[col];
-    if (c.nulls[row])
+    const Column& c = *m_columns[col];
+    if (c.isNull(row))
         return false;
     switch (c.type) {
-    case FieldType::Integer: *key = c.ints[row]; return true;
-    case FieldType::Float: *key = qint64(c.reals[row]); return double(*key) == c.reals[row];
+    case FieldType::Integer: *key = c.integerAt(row); return true;
+    case FieldType::Float: {
+        const double d = c.floatAt(row);
+        *key = qint64(d);
+        return double(*key) == d;
+    }
     case FieldType::Text: {
+        const std::uint32_t code = c.codes[row];
         bool ok = false;
-        *key = QByteArray(c.text.data() + c.textOffset[row], c.textLength[row]).trimmed().toLongLong(&ok);
+        *key = QByteArray(c.textData(code), c.textLength(code)).trimmed().toLongLong(&ok);
         return ok;
     }
     }
     return false;
 }
 
+void ColumnStore::finishLoading()
+{
+    for (auto& c : m_columns)
+        if (c->type == FieldType::Text)
+            c->stopLooking();
+}
+
 std::size_t ColumnStore::bytesUsed() const
 {
     std::size_t bytes = 0;
-    for (const auto& c : m_columns) {
-        bytes += c.nulls.capacity() / 8 + c.ints.capacity() * sizeof(qint64) + c.reals.capacity() * sizeof(double)
-            + (c.textOffset.capacity() + c.textLength.capacity()) * sizeof(std::uint32_t)
-            + std::size_t(c.text.capacity());
-    }
+    for (const auto& c : m_columns)
+        bytes += c->bytes();
     return bytes;
 }

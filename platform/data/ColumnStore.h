@@ -1,25 +1,75 @@
 #pragma once
-// Compact client-side row storage: one typed array per column (numbers in
-// plain arrays, text as UTF-8 in one shared buffer per column) so a million
+// Compact client-side row storage: one typed array per column, so a million
 // archived lines cost tens of bytes each instead of a QVariant per cell.
+// Numbers take 4 bytes while every value of the column fits them exactly and
+// 8 once one does not; text is a 4-byte code into the column's own pool, a
+// text repeated by many rows (a firm, a part, a date) being stored once.
+// Rows are kept in chunks, so a growing column is never copied whole.
 #include "FieldDef.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+// A growing array of fixed-size chunks: appending never moves what is there.
+template <typename T>
+class ChunkedArray {
+public:
+    static constexpr int ChunkBits = 16;
+    static constexpr std::size_t ChunkSize = std::size_t(1) << ChunkBits;
+
+    std::size_t size() const { return m_size; }
+    T& operator[](std::size_t i) { return m_chunks[i >> ChunkBits][i & (ChunkSize - 1)]; }
+    const T& operator[](std::size_t i) const { return m_chunks[i >> ChunkBits][i & (ChunkSize - 1)]; }
+    void push_back(T value)
+    {
+        // The first chunk grows as a vector does, so a small result stays small.
+        if (m_chunks.empty() || m_chunks.back().size() == ChunkSize) {
+            m_chunks.emplace_back();
+            if (m_chunks.size() > 1)
+                m_chunks.back().reserve(ChunkSize);
+        }
+        m_chunks.back().push_back(value);
+        ++m_size;
+    }
+    void clear()
+    {
+        m_chunks.clear();
+        m_size = 0;
+    }
+    std::size_t bytes() const
+    {
+        std::size_t b = m_chunks.capacity() * sizeof(std::vector<T>);
+        for (const auto& c : m_chunks)
+            b += c.capacity() * sizeof(T);
+        return b;
+    }
+
+private:
+    std::vector<std::vector<T>> m_chunks;
+    std::size_t m_size = 0;
+};
+
 class ColumnStore {
 public:
+    ColumnStore();
+    ~ColumnStore();
+    ColumnStore(const ColumnStore& other);
+    ColumnStore& operator=(const ColumnStore& other);
+    ColumnStore(ColumnStore&&) noexcept;
+    ColumnStore& operator=(ColumnStore&&) noexcept;
+
     void reset(const std::vector<FieldType>& types);
     void clear();
     void reserve(std::size_t rows);
 
     int columnCount() const { return int(m_columns.size()); }
     int rowCount() const { return m_rows; }
-    FieldType type(int col) const { return m_columns[col].type; }
+    FieldType type(int col) const;
 
     // Adds a row of nulls and returns its index.
     int appendRow();
@@ -30,24 +80,16 @@ public:
     void setText(int row, int col, QStringView value);
     void setUtf8(int row, int col, const char* text, int bytes);
     QVariant get(int row, int col) const;
-    bool isNull(int row, int col) const { return m_columns[col].nulls[row]; }
+    bool isNull(int row, int col) const;
     // Integer view of a numeric cell, for key lookups; false when null or text.
     bool integerKey(int row, int col, qint64* key) const;
+    // Loading is over: drops what was kept only to find repeated texts fast.
+    void finishLoading();
 
     std::size_t bytesUsed() const;
 
 private:
-    struct Column {
-        FieldType type = FieldType::Text;
-        std::vector<bool> nulls;
-        std::vector<qint64> ints;
-        std::vector<double> reals;
-        std::vector<std::uint32_t> textOffset;
-        std::vector<std::uint32_t> textLength;
-        std::string text; // UTF-8
-    };
-    static void setUtf8(Column& c, int row, const char* text, int bytes);
-
-    std::vector<Column> m_columns;
+    struct Column;
+    std::vector<std::unique_ptr<Column>> m_columns;
     int m_rows = 0;
 };

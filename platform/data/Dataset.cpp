@@ -136,6 +136,8 @@ void Dataset::open()
     } catch (const DatabaseError& e) {
         m_store.clear();
         m_fields.clear();
+        ++m_fieldsVersion;
+        resolveLinkField();
         m_deleted.clear();
         m_index.clear();
         fail(e.databaseMessage());
@@ -150,7 +152,11 @@ void Dataset::open(SnapshotLoader::Snapshot&& rows)
     m_store = std::move(rows.store);
     describeFields(rows.columns);
     applyFieldDefaults();
-    buildIndex();
+    resolveLinkField();
+    if (m_linkField >= 0 && !rows.indexField.isEmpty() && rows.indexField.compare(linkFieldName(), Qt::CaseInsensitive) == 0)
+        m_index = std::move(rows.index);
+    else
+        buildIndex();
     m_active = true;
     setState(State::Browse);
     emit activeChanged(true);
@@ -183,6 +189,7 @@ QString Dataset::inKeyOrder(const QString& sql) const
 void Dataset::describeFields(const std::vector<SnapshotLoader::Column>& columns)
 {
     m_fields.clear();
+    ++m_fieldsVersion;
     const QString table = updateTable();
     const StoreSchema& schema = m_connection->schema();
     for (const auto& column : columns) {
@@ -540,7 +547,7 @@ void Dataset::postInsert()
     qint64 linkKey = 0;
     const int link = linkField();
     if (link >= 0 && m_store.integerKey(row, link, &linkKey))
-        m_index[linkKey].push_back(row);
+        m_index.add(linkKey, row);
     setState(State::Browse);
     emit rowChanged(m_current);
     emit posted();
@@ -609,13 +616,7 @@ void Dataset::deleteRecord()
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = :k")
                             .arg(dialect.quoteIdentifier(updateTable()), dialect.quoteIdentifier(keyColumn()));
     m_connection->exec(objectName(), sql, {{QStringLiteral("k"), m_store.get(row, keyField())}});
-    m_deleted[row] = true;
-    qint64 key = 0;
-    const int link = linkField();
-    if (link >= 0 && m_store.integerKey(row, link, &key)) {
-        auto& bucket = m_index[key];
-        bucket.erase(std::remove(bucket.begin(), bucket.end(), row), bucket.end());
-    }
+    m_deleted[row] = true; // the index keeps the row; selecting skips it
     m_visible.erase(m_visible.begin() + m_current);
     m_current = m_visible.empty() ? -1 : std::min(m_current, recordCount() - 1);
     emit rowsReset();
@@ -630,6 +631,7 @@ void Dataset::setIndexFieldNames(const QString& fields)
     if (m_active)
         post();
     m_indexFields = fields;
+    resolveLinkField();
     if (m_active) {
         buildIndex();
         selectRows();
@@ -651,6 +653,7 @@ void Dataset::setMasterFields(const QString& fields)
     if (m_active)
         post();
     m_masterFields = fields;
+    m_masterFieldVersion = -1;
     if (m_active)
         selectRows();
 }
@@ -660,10 +663,15 @@ bool Dataset::followsMaster() const
     return !m_masterFields.trimmed().isEmpty();
 }
 
-int Dataset::linkField() const
+QString Dataset::linkFieldName() const
 {
-    const QString first = m_indexFields.section(QLatin1Char(';'), 0, 0).trimmed();
-    return first.isEmpty() ? -1 : fieldIndex(first);
+    return m_indexFields.section(QLatin1Char(';'), 0, 0).trimmed();
+}
+
+void Dataset::resolveLinkField()
+{
+    const QString first = linkFieldName();
+    m_linkField = first.isEmpty() ? -1 : fieldIndex(first);
 }
 
 bool Dataset::linkActive() const
@@ -671,27 +679,30 @@ bool Dataset::linkActive() const
     return m_masterSource && m_master && followsMaster() && m_master->active() && linkField() >= 0;
 }
 
+// The master's field is looked up by name once per version of its fields,
+// not on every move.
 bool Dataset::masterKey(qint64* key, bool* hasRow) const
 {
     *hasRow = m_master->recNo() >= 0;
     if (!*hasRow)
         return false;
-    const int f = m_master->fieldIndex(m_masterFields.section(QLatin1Char(';'), 0, 0).trimmed());
+    if (m_masterFieldVersion != m_master->m_fieldsVersion) {
+        m_masterField = m_master->fieldIndex(m_masterFields.section(QLatin1Char(';'), 0, 0).trimmed());
+        m_masterFieldVersion = m_master->m_fieldsVersion;
+    }
+    const int f = m_masterField;
     if (f < 0)
         fail(QStringLiteral("Master field '%1' not found").arg(m_masterFields));
+    if (m_master->m_fields[f].type != FieldType::Text)
+        return m_master->m_store.integerKey(m_master->storeRow(), f, key);
     return toKey(m_master->value(f), key);
 }
 
 void Dataset::buildIndex()
 {
     m_index.clear();
-    const int link = linkField();
-    if (link < 0)
-        return;
-    qint64 key = 0;
-    for (int r = 0; r < m_store.rowCount(); ++r)
-        if (!m_deleted[r] && m_store.integerKey(r, link, &key))
-            m_index[key].push_back(r);
+    if (m_linkField >= 0)
+        m_index.build(m_store, m_linkField);
 }
 
 void Dataset::selectAllRows()
@@ -699,8 +710,17 @@ void Dataset::selectAllRows()
     m_visible.clear();
     m_visible.reserve(std::size_t(m_store.rowCount()));
     for (int r = 0; r < m_store.rowCount(); ++r)
-        if (!m_deleted[r])
+        if (!m_deleted[r] && (!m_rowFilter || m_rowFilter(r)))
             m_visible.push_back(r);
+}
+
+void Dataset::setRowFilter(std::function<bool(int heldRow)> accept)
+{
+    if (m_active)
+        postPending(); // as a move does: a failure leaves rows and filter as they were
+    m_rowFilter = std::move(accept);
+    if (m_active)
+        selectRows();
 }
 
 // The rows for the master's key come straight from the index: no query and
@@ -714,9 +734,8 @@ void Dataset::selectRows()
         bool hasRow = false;
         m_visible.clear();
         if (masterKey(&key, &hasRow)) {
-            const auto it = m_index.constFind(key);
-            if (it != m_index.constEnd())
-                m_visible = *it;
+            m_index.rowsOf(key, m_visible);
+            std::erase_if(m_visible, [this](int row) { return m_deleted[row]; });
         }
     }
     m_current = m_visible.empty() ? -1 : 0;
@@ -751,6 +770,7 @@ void Dataset::attachMaster()
     if (m_master)
         m_master->m_details.removeAll(this);
     m_master = m_masterSource ? m_masterSource->dataSet() : nullptr;
+    m_masterFieldVersion = -1;
     if (m_masterSource)
         m_masterConnections << connect(m_masterSource, &DataSource::dataSetChanged, this, [this] {
             attachMaster();

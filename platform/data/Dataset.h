@@ -5,6 +5,7 @@
 // state (browse, edit, insert) and signals that bound controls and links follow.
 #include "ColumnStore.h"
 #include "FieldDef.h"
+#include "KeyIndex.h"
 #include "SnapshotLoader.h"
 
 #include <QHash>
@@ -14,6 +15,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <functional>
 #include <vector>
 
 class Connection;
@@ -112,11 +114,24 @@ public:
     // --- master-detail ---
     // The detail field(s) the link selects on (the index's first field).
     void setIndexFieldNames(const QString& fields);
+    // The field the link selects on: the first of the index fields.
+    QString linkFieldName() const;
     void setMasterSource(DataSource* source);
     DataSource* masterSource() const { return m_masterSource; }
     // Empty switches the link off; the master source stays set.
     void setMasterFields(const QString& fields);
     QString masterFields() const { return m_masterFields; }
+
+    // --- every row held, whatever a link or filter shows ---
+    // For indexes built over the snapshot; rows are numbered as held.
+    int heldRowCount() const { return m_store.rowCount(); }
+    bool heldRowDeleted(int heldRow) const { return m_deleted[std::size_t(heldRow)]; }
+    QVariant heldValue(int heldRow, int field) const { return m_store.get(heldRow, field); }
+    // Shows only the held rows `accept` takes, wherever every row would show
+    // (no active link): a filter over rows in memory, no query. Pending
+    // changes are written first; the first row shown becomes current and the
+    // details follow it. It stays across reopening; an empty function ends it.
+    void setRowFilter(std::function<bool(int heldRow)> accept);
 
     std::size_t storeBytes() const { return m_store.bytesUsed(); }
     // Bytes held by the snapshots of these datasets together.
@@ -137,6 +152,7 @@ private:
     void describeFields(const std::vector<SnapshotLoader::Column>& columns);
     void applyFieldDefaults();
     void buildIndex();
+    void resolveLinkField();
     void selectRows();
     void selectAllRows();
     void setCurrent(int row, bool forceSignal = false);
@@ -146,7 +162,7 @@ private:
     int storeRow() const { return m_visible[m_current]; }
     bool linkActive() const;
     bool masterKey(qint64* key, bool* hasRow) const;
-    int linkField() const;
+    int linkField() const { return m_linkField; }
     QString updateTable() const { return m_table.isEmpty() ? m_updateTable : m_table; }
     int keyField() const;
     QString keyColumn() const;
@@ -187,5 +203,10 @@ private:
     QPointer<Dataset> m_master;
     QList<QMetaObject::Connection> m_masterConnections;
     QList<QPointer<Dataset>> m_details; // linked to this one as their master
-    QHash<qint64, std::vector<int>> m_index;
+    KeyIndex m_index;
+    int m_linkField = -1;       // field index of linkFieldName(), kept as the fields change
+    int m_fieldsVersion = 0;    // counts the times m_fields was rebuilt
+    mutable int m_masterField = -1;        // field of the master the key is read from ...
+    mutable int m_masterFieldVersion = -1; // ... as of this version of the master's fields
+    std::function<bool(int)> m_rowFilter;
 };

@@ -89,6 +89,7 @@ std::vector<SnapshotLoader::Column> loadWithQuery(const QSqlDatabase& db, const 
     }
     if (q.lastError().isValid())
         fail(SqlText::errorText(q.lastError()));
+    store.finishLoading();
     return columns;
 }
 
@@ -217,6 +218,7 @@ std::vector<SnapshotLoader::Column> loadWithSqlite(sqlite3* db, const SqlDialect
         for (int c = 0; c < count; ++c)
             readCell(stmt.get(), c, types[c], row, store);
     }
+    store.finishLoading();
     return columns;
 }
 }

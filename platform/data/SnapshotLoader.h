@@ -5,6 +5,7 @@
 // backend goes through QSqlQuery.
 #include "ColumnStore.h"
 #include "FieldDef.h"
+#include "KeyIndex.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -31,9 +32,12 @@ std::vector<Column> load(const Connection& connection, const QString& sql, const
 std::vector<Column> load(const QSqlDatabase& db, const SqlDialect& dialect, const QString& sql, const QVariantMap& params,
                          ColumnStore& store, Reader reader = Reader::Automatic);
 
-// Rows read ahead of their dataset's open, handed over whole.
+// Rows read ahead of their dataset's open, handed over whole, with the
+// index on the dataset's link field when the reader built it too.
 struct Snapshot {
     ColumnStore store;
     std::vector<Column> columns;
+    KeyIndex index;
+    QString indexField; // the field `index` is built on; empty when none
 };
 }

@@ -16,7 +16,8 @@ SnapshotPreload::SnapshotPreload(const QList<Dataset*>& datasets, QObject* paren
     m_pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
     for (Dataset* ds : datasets)
         m_jobs.push_back(std::make_unique<Job>(Job{ds, ds->connection(), &ds->connection()->dialect(),
-                                                   ds->selectText(), ds->params(), std::nullopt, QString()}));
+                                                   ds->selectText(), ds->params(), ds->linkFieldName(), std::nullopt,
+                                                   QString()}));
     m_left = int(m_jobs.size());
     for (const auto& job : m_jobs)
         m_pool.start([this, j = job.get()] { read(*j); });
@@ -32,6 +33,21 @@ void SnapshotPreload::waitForFinished()
     m_pool.waitForDone();
 }
 
+namespace {
+// The index a detail needs at open, built off the window thread.
+void buildIndex(SnapshotLoader::Snapshot& rows, const QString& field)
+{
+    if (field.isEmpty())
+        return;
+    for (std::size_t i = 0; i < rows.columns.size(); ++i)
+        if (rows.columns[i].name.compare(field, Qt::CaseInsensitive) == 0) {
+            rows.index.build(rows.store, int(i));
+            rows.indexField = field;
+            return;
+        }
+}
+}
+
 void SnapshotPreload::read(Job& job)
 {
     const QString name = QStringLiteral("%1-preload-%2").arg(job.connection->name()).arg(quintptr(&job), 0, 16);
@@ -42,6 +58,7 @@ void SnapshotPreload::read(Job& job)
             if (job.sql.isEmpty())
                 throw DatabaseError(QString(), QStringLiteral("No SQL statement to open"));
             rows.columns = SnapshotLoader::load(db, *job.dialect, job.sql, job.params, rows.store);
+            buildIndex(rows, job.linkField);
             job.rows = std::move(rows);
         } catch (const DatabaseError& e) {
             job.error = e.databaseMessage();

@@ -44,6 +44,7 @@ private:
         const SqlDialect* dialect;
         QString sql;
         QVariantMap params;
+        QString linkField; // the dataset's link field: its index is built here too
         std::optional<SnapshotLoader::Snapshot> rows;
         QString error;
     };

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 class DatasetTest : public QObject {
     Q_OBJECT
@@ -457,6 +458,66 @@ private slots:
         store.set(a, 0, QVariant());
         QVERIFY(store.get(a, 0).isNull());
         QVERIFY(store.get(a, 1).isNull());
+    }
+
+    // Numbers are held in 4 bytes while that is exact; the first value that is
+    // not moves the column to 8 bytes, and every value reads back as written.
+    void storeGivesBackEveryNumberExactly_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QVariantList>("values");
+        const int integer = int(FieldType::Integer);
+        const int real = int(FieldType::Float);
+        QTest::newRow("integers within 4 bytes") << integer << QVariantList{0, -1, 2147483647, -2147483647 - 1};
+        QTest::newRow("an integer past 4 bytes after others")
+            << integer << QVariantList{1, 2, 2147483648LL, -9223372036854775807LL, 3};
+        QTest::newRow("nulls among integers") << integer << QVariantList{1, QVariant(), 2, QVariant()};
+        QTest::newRow("whole prices") << real << QVariantList{450.0, 2900.0, 0.0, -15.0};
+        QTest::newRow("a fraction after whole numbers") << real << QVariantList{450.0, 12.5, 3.0};
+        QTest::newRow("negative zero") << real << QVariantList{1.0, -0.0};
+        QTest::newRow("a whole number past 4 bytes") << real << QVariantList{1.0, 3e9, 2.0};
+        QTest::newRow("nulls among prices") << real << QVariantList{QVariant(), 7.0, QVariant(), 0.25};
+    }
+    void storeGivesBackEveryNumberExactly()
+    {
+        QFETCH(int, type);
+        QFETCH(QVariantList, values);
+        ColumnStore store;
+        store.reset({FieldType(type)});
+        for (const QVariant& v : values)
+            store.set(store.appendRow(), 0, v);
+        for (int row = 0; row < values.size(); ++row) {
+            const QVariant got = store.get(row, 0);
+            QCOMPARE(got.isNull(), values[row].isNull());
+            if (got.isNull())
+                continue;
+            QCOMPARE(got.typeId(), type == int(FieldType::Integer) ? int(QMetaType::LongLong) : int(QMetaType::Double));
+            if (type == int(FieldType::Integer)) {
+                QCOMPARE(got.toLongLong(), values[row].toLongLong());
+            } else {
+                QCOMPARE(got.toDouble(), values[row].toDouble());
+                QCOMPARE(std::signbit(got.toDouble()), std::signbit(values[row].toDouble()));
+            }
+        }
+    }
+
+    // Rows that read the same text share it, yet each row is its own: a
+    // change to one leaves the others as read.
+    void rowsSharingATextChangeAlone()
+    {
+        ColumnStore store;
+        store.reset({FieldType::Text});
+        const QByteArray firm = QStringLiteral("Лемфордер").toUtf8();
+        for (int i = 0; i < 10000; ++i)
+            store.setUtf8(store.appendRow(), 0, firm.constData(), int(firm.size()));
+        store.finishLoading();
+        QVERIFY2(store.bytesUsed() < std::size_t(10000 * firm.size()), "a repeated text is stored once");
+        store.set(1, 0, QStringLiteral("Mann"));
+        store.set(2, 0, QVariant());
+        QCOMPARE(store.get(0, 0).toString(), QStringLiteral("Лемфордер"));
+        QCOMPARE(store.get(1, 0).toString(), QStringLiteral("Mann"));
+        QVERIFY(store.get(2, 0).isNull());
+        QCOMPARE(store.get(9999, 0).toString(), QStringLiteral("Лемфордер"));
     }
 
     void navigationSetsBofAndEof()
