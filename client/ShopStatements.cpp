@@ -185,3 +185,53 @@ QString ShopStatements::lastCurrentOrderLine(const SqlDialect& d)
 {
     return QStringLiteral("select max(LineId) from ") + d.quoteIdentifier(QStringLiteral("orderNow"));
 }
+
+namespace {
+QString clientColumns(const SqlDialect& d)
+{
+    QStringList columns;
+    for (const char* c : {"Idcust", "Name", "Lmane", "Phone", "Phone2"})
+        columns << d.quoteIdentifier(QLatin1String(c));
+    return QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from customer ");
+}
+
+// replace() is spoken alike by every backend we use.
+QString withoutSeparators(const QString& quotedColumn)
+{
+    QString e = quotedColumn;
+    for (const char* separator : {" ", "(", ")", "-", "+"})
+        e = QStringLiteral("replace(%1, '%2', '')").arg(e, QLatin1String(separator));
+    return e;
+}
+}
+
+QString ShopStatements::clientsByPhonePattern(const SqlDialect& d)
+{
+    const QString param = QLatin1Char(':') + QLatin1String(duplicatePhoneParam);
+    return clientColumns(d) + QStringLiteral("where ") + withoutSeparators(d.quoteIdentifier(QStringLiteral("Phone")))
+        + QStringLiteral(" like ") + param + QStringLiteral(" or ") + withoutSeparators(d.quoteIdentifier(QStringLiteral("Phone2")))
+        + QStringLiteral(" like ") + param;
+}
+
+QString ShopStatements::clientsByName(const SqlDialect& d)
+{
+    return clientColumns(d) + QStringLiteral("where ")
+        + d.textEquals(d.quoteIdentifier(QStringLiteral("Lmane")), QLatin1Char(':') + QLatin1String(duplicateSurnameParam))
+        + QStringLiteral(" and ")
+        + d.textEquals(d.quoteIdentifier(QStringLiteral("Name")), QLatin1Char(':') + QLatin1String(duplicateNameParam));
+}
+
+QString ShopStatements::carsByVin(const SqlDialect& d)
+{
+    QStringList columns;
+    for (const char* c : {"IdCar", "Model", "Vin", "IdCust"})
+        columns << d.quoteIdentifier(QLatin1String(c));
+    return QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from kolvaturParadox where ")
+        + d.textEquals(d.quoteIdentifier(QStringLiteral("Vin")), QLatin1Char(':') + QLatin1String(duplicateVinParam));
+}
+
+QString ShopStatements::clientByNumber(const SqlDialect& d)
+{
+    return clientColumns(d) + QStringLiteral("where ") + d.quoteIdentifier(QStringLiteral("Idcust")) + QStringLiteral(" = :")
+        + QLatin1String(clientNumberParam);
+}

@@ -70,4 +70,23 @@ QString archiveOrder(ArchiveSortKey key, bool descending);
 // The archive move's statement lines, and the query of the line bound it uses.
 ArchiveMoveText archiveMove(const SqlDialect& dialect);
 QString lastCurrentOrderLine(const SqlDialect& dialect);
+
+// The look-ups before a client or car is added, run against the store so a
+// row another workstation stored counts. Values travel as the parameters named.
+// Clients either of whose phones, without blanks, brackets, dashes and plus
+// signs, is LIKE duplicatePhoneParam: the caller's pattern narrows, the
+// caller's own comparison of the normalised numbers decides.
+QString clientsByPhonePattern(const SqlDialect& dialect);
+inline constexpr const char* duplicatePhoneParam = "PhonePattern";
+// Clients whose surname and first name equal the parameters, letter case
+// and trailing blanks aside.
+QString clientsByName(const SqlDialect& dialect);
+inline constexpr const char* duplicateNameParam = "FirstName";
+inline constexpr const char* duplicateSurnameParam = "Surname";
+// Cars whose VIN equals the parameter, letter case and trailing blanks aside.
+QString carsByVin(const SqlDialect& dialect);
+inline constexpr const char* duplicateVinParam = "Vin";
+// The client of the number given as the parameter.
+QString clientByNumber(const SqlDialect& dialect);
+inline constexpr const char* clientNumberParam = "Number";
 }

@@ -184,6 +184,7 @@ void TForm2::buildClientsTab()
     BitBtn9 = picture(tab, "BitBtn9", QStringLiteral("Добавить машину"), QRect(1052, 498, 220, 39));
     BitBtn11 = picture(tab, "BitBtn11", QStringLiteral("Удаление"), QRect(1052, 544, 220, 39));
     buildEditPanel();
+    buildQuickFind();
     for (QWidget* hidden : std::initializer_list<QWidget*>{GroupBox4, BitBtn8, BitBtn9, BitBtn11})
         hidden->hide();
     connect(BitBtn8, &QPushButton::clicked, this, &TForm2::BitBtn8Click);
@@ -209,6 +210,7 @@ void TForm2::buildEditPanel()
         *edits[i] = place<DBEdit>(GroupBox4, editName.constData(), QRect(x, y + 18, 116, 24));
     }
     BitBtn4 = picture(GroupBox4, "BitBtn4", QStringLiteral("OK"), QRect(90, 250, 82, 39));
+    VinMakerLabel = place<QLabel>(GroupBox4, "VinMakerLabel", QRect(162, 94, 92, 18));
 }
 
 void TForm2::buildArchiveTab()
@@ -295,6 +297,7 @@ void TForm2::bindData(TDataModule3* dm)
     DBGrid6->setColumns(columns({{"Firm", 0}, {"number", 0}, {"description", 0}, {"Kol", 0}, {"cena", 0}}));
     DBGrid8->setDataSource(dm->DataSource7);
     bindOrderTab(dm);
+    bindQuickFind(dm);
 }
 
 // ---------------------------------------------------------------- menus

@@ -3,8 +3,10 @@
 // menu bar, the context menu, the exit button and the calendar. Its
 // data-aware controls are bound once the data module exists.
 #include <QMainWindow>
+#include <QPointer>
 
 class BackgroundImage;
+class ClientQuickFilter;
 class DBEdit;
 class DBGrid;
 class DBNavigator;
@@ -100,6 +102,10 @@ public:
     PictureButton* BitBtn8;
     PictureButton* BitBtn9;
     PictureButton* BitBtn11;
+    // Quick find above the search group: filters the clients held as the user types.
+    LabeledEdit* QuickFindEdit;
+    // The maker the VIN's first three characters name, beside the panel's VIN edit.
+    QLabel* VinMakerLabel;
 
     // "Архив заказов"
     DBGrid* DBGrid2;
@@ -208,6 +214,13 @@ private:
     void buildMenus();
     void buildPopupMenu();
     void startGame(const QString& command);
+    void buildQuickFind();
+    void bindQuickFind(TDataModule3* module);
+    // Whether the car row's VIN may be stored: unchanged, well formed, or the clerk says so.
+    bool panelVinAccepted();
+
+    QPointer<ClientQuickFilter> m_quickFind;
+    QString m_vinAtEditStart; // the car's VIN when its row entered editing
 
 };
 

@@ -2,19 +2,27 @@
 // and the openers of the add and delete dialogs.
 #include "Unit2.h"
 
+#include "ClientQuickFilter.h"
 #include "ClientSearch.h"
+#include "ControlErrors.h"
+#include "DBEdit.h"
 #include "DBNavigator.h"
 #include "EditModeLock.h"
 #include "LabeledEdit.h"
 #include "MessageBoxes.h"
 #include "PasswordMask.h"
 #include "PictureButton.h"
+#include "PlaceControl.h"
 #include "Unit3.h"
 #include "Unit4.h"
 #include "Unit5.h"
+#include "VinCheck.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QRadioButton>
+#include <QShortcut>
+#include <QTabWidget>
 
 void TForm2::wireClientsTab()
 {
@@ -71,6 +79,8 @@ void TForm2::BitBtn7Click() { unlockEditMode(LabeledEdit10->text()); }
 // list keeps the search in force.
 void TForm2::BitBtn4Click()
 {
+    if (!panelVinAccepted())
+        return;
     DBNavigator1->BtnClick(DBNavigator::Refresh);
     DataModule3->ADOQuery1->close();
     DataModule3->ADOQuery1->open();
@@ -105,4 +115,51 @@ void TForm2::BitBtn11Click()
         return;
     Form5->exec();
     Form5->resetToChoice();
+}
+
+// ---------------------------------------------------------------- quick find
+
+void TForm2::buildQuickFind()
+{
+    QuickFindEdit = place<LabeledEdit>(TabSheet1, "QuickFindEdit", QRect(1052, 40, 220, 24), QStringLiteral("Быстрый поиск (Ctrl+F)"));
+    QuickFindEdit->setPlaceholderText(QStringLiteral("телефон, имя, фамилия, VIN"));
+    QuickFindEdit->setClearButtonEnabled(true);
+    QuickFindEdit->setToolTip(QStringLiteral("Часть телефона (от 4 цифр), имени, фамилии или VIN (от 4 знаков)"));
+    auto* shortcut = new QShortcut(QKeySequence::Find, this);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+        PageControl1->setCurrentWidget(TabSheet1);
+        QuickFindEdit->setFocus(Qt::ShortcutFocusReason);
+        QuickFindEdit->selectAll();
+    });
+}
+
+void TForm2::bindQuickFind(TDataModule3* dm)
+{
+    // The filter lives as long as the datasets it filters.
+    m_quickFind = new ClientQuickFilter(dm->ADOQuery1, dm->Table1, dm);
+    connect(QuickFindEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (m_quickFind)
+            ControlErrors::guard(this, [&] { m_quickFind->setText(text); });
+    });
+    connect(DBEdit6, &QLineEdit::textChanged, this, [this](const QString& vin) { VinMakerLabel->setText(VinCheck::maker(vin)); });
+    VinMakerLabel->setText(VinCheck::maker(DBEdit6->text()));
+    connect(dm->Table1, &Dataset::stateChanged, this, [this, cars = dm->Table1](Dataset::State state) {
+        // Entering an edit happens before the first typed character lands.
+        if (state == Dataset::State::Edit)
+            m_vinAtEditStart = cars->value(QStringLiteral("Vin")).toString();
+    });
+}
+
+// An unchanged VIN is not questioned again: old imports keep theirs without a
+// box at every change of the model or gearbox.
+bool TForm2::panelVinAccepted()
+{
+    Dataset* cars = DataModule3->Table1;
+    if (!cars->active() || cars->state() == Dataset::State::Browse || cars->fieldIndex(QStringLiteral("Vin")) < 0)
+        return true;
+    const QString vin = cars->value(QStringLiteral("Vin")).toString();
+    if (cars->state() == Dataset::State::Edit && vin == m_vinAtEditStart)
+        return true;
+    const QStringList problems = VinCheck::problems(vin);
+    return problems.isEmpty() || MessageBoxes::confirm(VinCheck::question(problems), this);
 }

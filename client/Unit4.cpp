@@ -3,11 +3,13 @@
 #include "BackgroundImage.h"
 #include "DBGrid.h"
 #include "DBText.h"
+#include "DuplicateCheck.h"
 #include "LabeledEdit.h"
 #include "MessageBoxes.h"
 #include "PictureButton.h"
 #include "ShopStatements.h"
 #include "Unit3.h"
+#include "VinCheck.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -109,6 +111,10 @@ void TForm4::buildCarPanel()
     LabeledEdit6 = edit(GroupBox1, "LabeledEdit6", QStringLiteral("Vin*"), QRect(144, 306, 122, 24));
     LabeledEdit7 = edit(GroupBox1, "LabeledEdit7", QStringLiteral("ДВС"), QRect(276, 306, 122, 24));
     LabeledEdit8 = edit(GroupBox1, "LabeledEdit8", QStringLiteral("КПП"), QRect(408, 306, 122, 24));
+    VinMakerLabel = new QLabel(GroupBox1);
+    VinMakerLabel->setObjectName(QStringLiteral("VinMakerLabel"));
+    VinMakerLabel->setGeometry(144, 332, 260, 18);
+    connect(LabeledEdit6, &QLineEdit::textChanged, this, [this](const QString& vin) { VinMakerLabel->setText(VinCheck::maker(vin)); });
     BitBtn1 = addButton(GroupBox1, "BitBtn1", QRect(196, 352, 150, 39));
     connect(BitBtn1, &QPushButton::clicked, this, &TForm4::BitBtn1Click);
     if (DataModule3) {
@@ -122,6 +128,8 @@ void TForm4::BitBtn2Click()
 {
     if (!requireFilled({{LabeledEdit2, QStringLiteral("Введите фамилию!")}, {LabeledEdit3, QStringLiteral("Введите Номер телефона!")}},
                        this))
+        return;
+    if (!clientAccepted())
         return;
     Dataset* insert = DataModule3->ADOQuery3;
     insert->setSqlLine(1, ShopStatements::addClientValues());
@@ -157,6 +165,8 @@ void TForm4::BitBtn1Click()
                                   this);
         return;
     }
+    if (!carAccepted())
+        return;
     Dataset* insert = DataModule3->Query1;
     insert->setSqlLine(1, ShopStatements::addCarValues());
     insert->setParam(QStringLiteral("model"), typed(LabeledEdit5));
@@ -170,4 +180,22 @@ void TForm4::BitBtn1Click()
     for (LabeledEdit* e : {LabeledEdit5, LabeledEdit6, LabeledEdit7, LabeledEdit8})
         e->clear();
     close();
+}
+
+bool TForm4::clientAccepted()
+{
+    const QString question = DuplicateCheck::forClient(*DataModule3->ADOConnection1, typed(LabeledEdit1), typed(LabeledEdit2),
+                                                       typed(LabeledEdit3), typed(LabeledEdit4));
+    return question.isEmpty() || MessageBoxes::confirm(question, this);
+}
+
+// The form is asked about first: a mistyped VIN is rarely a repeated one.
+bool TForm4::carAccepted()
+{
+    const QString vin = typed(LabeledEdit6);
+    const QStringList problems = VinCheck::problems(vin);
+    if (!problems.isEmpty() && !MessageBoxes::confirm(VinCheck::question(problems), this))
+        return false;
+    const QString question = DuplicateCheck::forCar(*DataModule3->kolvatur, *DataModule3->ADOConnection1, vin);
+    return question.isEmpty() || MessageBoxes::confirm(question, this);
 }

@@ -35,6 +35,8 @@ public:
     LabeledEdit* LabeledEdit7;
     LabeledEdit* LabeledEdit8;
     PictureButton* BitBtn1;
+    // The maker the VIN's first three characters name, under the VIN edit.
+    QLabel* VinMakerLabel;
 
 public slots:
     void BitBtn2Click();
@@ -43,6 +45,10 @@ public slots:
 private:
     void buildClientPanel();
     void buildCarPanel();
+    // Asks before a client or car that repeats a stored one, and before a VIN
+    // that fails the offline checks; true when it may be stored.
+    bool clientAccepted();
+    bool carAccepted();
 };
 
 extern TForm4* Form4;
