@@ -1,19 +1,33 @@
 #include "DBGrid.h"
 
 #include "ControlErrors.h"
+#include "CsvWriter.h"
 #include "Dataset.h"
 #include "FieldEditDelegate.h"
 #include "MessageBoxes.h"
 
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QStandardPaths>
 
 namespace {
 constexpr int indicatorWidth = 14;
 }
 
-DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DataSourceModel(this))
+DBGrid::DBGrid(QWidget* parent)
+    : QTableView(parent), m_model(new DataSourceModel(this)), m_contextMenu(new QMenu(this))
 {
+    QAction* saveCsv = m_contextMenu->addAction(saveToCsvText());
+    saveCsv->setObjectName(QStringLiteral("SaveToCsv"));
+    connect(saveCsv, &QAction::triggered, this, &DBGrid::askAndSaveToCsv);
+    // A closed dataset shows no columns: there is nothing to save.
+    connect(m_contextMenu, &QMenu::aboutToShow, this, [this, saveCsv] { saveCsv->setEnabled(m_model->columnCount() > 0); });
+
     setModel(m_model);
     setItemDelegate(new FieldEditDelegate(m_model, this));
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -149,4 +163,65 @@ bool DBGrid::handleDataKey(QKeyEvent* event)
         return true;
     }
     return false;
+}
+
+// ---------------------------------------------------------------- CSV export
+
+void DBGrid::contextMenuEvent(QContextMenuEvent* event)
+{
+    m_contextMenu->popup(event->globalPos());
+    event->accept();
+}
+
+QList<int> DBGrid::shownColumns() const
+{
+    QList<int> columns;
+    const QHeaderView* header = horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical))
+            columns << logical;
+    }
+    return columns;
+}
+
+void DBGrid::askAndSaveToCsv()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить в CSV"),
+                                                QDir(folder).filePath(QStringLiteral("Таблица.csv")),
+                                                QStringLiteral("CSV (*.csv)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QLatin1String(".csv");
+    saveToCsv(path);
+}
+
+// Cells are written as the grid shows them (numbers in the clerk's locale):
+// the file holds what the clerk saw, and a spreadsheet of the same locale reads
+// the numbers back as numbers.
+bool DBGrid::saveToCsv(const QString& path)
+{
+    const QList<int> columns = shownColumns();
+    CsvWriter csv(path);
+    bool written = csv.open();
+    if (written) {
+        QStringList fields;
+        for (int c : columns)
+            fields << m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        csv.writeRow(fields);
+        for (int row = 0; row < m_model->rowCount(); ++row) {
+            fields.clear();
+            for (int c : columns)
+                fields << m_model->data(m_model->index(row, c), Qt::DisplayRole).toString();
+            csv.writeRow(fields);
+        }
+        written = csv.commit();
+    }
+    if (!written)
+        MessageBoxes::showError(QStringLiteral("The table cannot be saved to %1: %2")
+                                    .arg(QDir::toNativeSeparators(path), csv.errorString()),
+                                this);
+    return written;
 }

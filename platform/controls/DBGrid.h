@@ -2,11 +2,13 @@
 // Data-aware grid: shows the visible rows of a data source's dataset with a row
 // indicator, keeps its current row and the dataset's current row together, and
 // edits, inserts (Insert) and deletes (Ctrl+Del, after "Delete record?") rows
-// unless it is read-only.
+// unless it is read-only. Its context menu saves the rows it shows as CSV.
 #include "DataSourceModel.h"
 
 #include <QTableView>
 #include <QHash>
+
+class QMenu;
 
 class DBGrid : public QTableView {
     Q_OBJECT
@@ -21,7 +23,16 @@ public:
     bool isReadOnly() const { return m_model->isReadOnly(); }
     DataSourceModel* dataModel() const { return m_model; }
 
+    // Writes the rows the grid shows, its visible columns in their order and
+    // their titles as the header, each cell as the grid shows it. A file that
+    // cannot be written is reported in the error box; false then.
+    bool saveToCsv(const QString& path);
+    // The context menu's command: asks for the file, then saves.
+    void askAndSaveToCsv();
+    static QString saveToCsvText() { return QStringLiteral("Сохранить в CSV..."); }
+
 protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
@@ -35,8 +46,11 @@ private:
     void rememberWidth(int column, int oldSize, int newSize);
     QString columnKey(int column) const;
     Dataset* activeDataset() const;
+    // Model columns in the order the header shows them, hidden ones left out.
+    QList<int> shownColumns() const;
 
     DataSourceModel* m_model;
+    QMenu* m_contextMenu;
     QHash<QString, int> m_userWidths; // dragged widths by column title
     bool m_following = false;      // the view moves because the dataset did
     bool m_applyingWidths = false;
