@@ -1,6 +1,7 @@
 #include "ShopStatements.h"
 
 #include "SqlDialect.h"
+#include "StoreSchema.h"
 
 namespace {
 QString as(const SqlDialect& d, const QString& expression, const QString& alias)
@@ -234,4 +235,11 @@ QString ShopStatements::clientByNumber(const SqlDialect& d)
 {
     return clientColumns(d) + QStringLiteral("where ") + d.quoteIdentifier(QStringLiteral("Idcust")) + QStringLiteral(" = :")
         + QLatin1String(clientNumberParam);
+}
+
+QStringList ShopStatements::auditSince(const SqlDialect& d)
+{
+    return {QStringLiteral("select AuditId, At, Workstation, TableName, RowKey, Action, ColumnName, OldValue, NewValue"),
+            QStringLiteral("from ") + d.quoteIdentifier(QLatin1String(auditTableName)),
+            QStringLiteral("where At >= :since order by At, AuditId")};
 }

@@ -89,4 +89,6 @@ inline constexpr const char* duplicateVinParam = "Vin";
 // The client of the number given as the parameter.
 QString clientByNumber(const SqlDialect& dialect);
 inline constexpr const char* clientNumberParam = "Number";
+// Every audit entry of a store from :since on, oldest first.
+QStringList auditSince(const SqlDialect& dialect);
 }

@@ -117,6 +117,7 @@ void Connection::open()
                                         .arg(location()));
     openDriver();
     requireTables();
+    setUpSessionAudit();
 }
 
 void Connection::create()
@@ -134,6 +135,7 @@ void Connection::create()
     for (const TableSpec& table : m_schema.tables())
         ddl << m_dialect->createTable(table);
     execAll(m_name, ddl);
+    setUpSessionAudit();
 }
 
 void Connection::openDriver()
@@ -229,6 +231,13 @@ void Connection::createSchema() const
     if (!q.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + m_dialect->quoteIdentifier(m_params.schema)))
         throw DatabaseError(m_name, SqlText::errorText(q.lastError()));
     prepareSession(handle());
+}
+
+void Connection::setUpSessionAudit() const
+{
+    for (const TableSpec& table : m_schema.tables())
+        for (const QString& statement : m_dialect->sessionAudit(table, m_params.workstation))
+            exec(m_name, statement);
 }
 
 void Connection::requireTables() const

@@ -83,6 +83,7 @@ private:
     void createServerDatabase() const;
     void createSchema() const;
     void requireTables() const;
+    void setUpSessionAudit() const;
 
     QString m_name;
     ConnectionParams m_params;

@@ -1,5 +1,7 @@
 #include "PostgresDialect.h"
 
+#include "AuditText.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 
@@ -31,7 +33,69 @@ QStringList PostgresDialect::createTable(const TableSpec& table) const
     for (const IndexSpec& i : table.indexes)
         ddl << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                    .arg(quoteIdentifier(i.name), quoteIdentifier(table.name), quoteIdentifier(i.column));
+    if (table.audited)
+        ddl << auditTriggers(table);
+    if (table.appendOnly)
+        ddl << appendOnly(table);
     return ddl;
+}
+
+namespace {
+QString asText(const PostgresDialect& d, const QString& row, const QString& column)
+{
+    return QStringLiteral("CAST(%1.%2 AS text)").arg(row, d.quoteIdentifier(column));
+}
+
+// concat() reads a null as empty text.
+QString rowSummary(const PostgresDialect& d, const TableSpec& table, const QString& row)
+{
+    QStringList parts;
+    for (const QString& c : AuditText::recordedColumns(table))
+        parts << AuditText::literal(c + QLatin1Char('=')) << asText(d, row, c);
+    QStringList joined;
+    for (int i = 0; i < parts.size(); i += 2)
+        joined << (i == 0 ? QString() : QStringLiteral("'; ', ")) + parts[i] + QStringLiteral(", ") + parts[i + 1];
+    return QStringLiteral("substr(concat(%1), 1, 400)").arg(joined.join(QStringLiteral(", ")));
+}
+}
+
+// The server knows the workstation as the connection's application name,
+// so the triggers belong to the store and record every writer's changes.
+// The log is found through the search path, as the table is.
+QStringList PostgresDialect::auditTriggers(const TableSpec& table) const
+{
+    const QString log = quoteIdentifier(QLatin1String(auditTableName));
+    const QString function = quoteIdentifier(QStringLiteral("kolvatur_audit_") + table.name);
+    const QString who = QStringLiteral("current_setting('application_name')");
+    const QString name = AuditText::literal(table.name);
+    const QString key = AuditText::keyOf(table);
+    QStringList changes;
+    for (const QString& c : AuditText::recordedColumns(table))
+        changes << QStringLiteral("IF OLD.%1 IS DISTINCT FROM NEW.%1 THEN INSERT INTO %2 (workstation, tablename, rowkey, action, columnname, oldvalue, newvalue) "
+                                  "VALUES (%3, %4, %5, 'update', %6, substr(%7, 1, 400), substr(%8, 1, 400)); END IF;")
+                       .arg(quoteIdentifier(c), log, who, name, asText(*this, QStringLiteral("NEW"), key), AuditText::literal(c),
+                            asText(*this, QStringLiteral("OLD"), c), asText(*this, QStringLiteral("NEW"), c));
+    const QString body =
+        QStringLiteral("BEGIN IF TG_OP = 'INSERT' THEN "
+                       "INSERT INTO %1 (workstation, tablename, rowkey, action, newvalue) VALUES (%2, %3, %4, 'insert', %5); RETURN NEW; "
+                       "ELSIF TG_OP = 'UPDATE' THEN %6 RETURN NEW; END IF; "
+                       "INSERT INTO %1 (workstation, tablename, rowkey, action, oldvalue) VALUES (%2, %3, %7, 'delete', %8); RETURN OLD; END")
+            .arg(log, who, name, asText(*this, QStringLiteral("NEW"), key), rowSummary(*this, table, QStringLiteral("NEW")),
+                 changes.join(QLatin1Char(' ')), asText(*this, QStringLiteral("OLD"), key), rowSummary(*this, table, QStringLiteral("OLD")));
+    return {QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $audit$ %2 $audit$").arg(function, body),
+            QStringLiteral("CREATE OR REPLACE TRIGGER %1 AFTER INSERT OR UPDATE OR DELETE ON %2 FOR EACH ROW EXECUTE FUNCTION %1()")
+                .arg(function, quoteIdentifier(table.name))};
+}
+
+QStringList PostgresDialect::appendOnly(const TableSpec& table) const
+{
+    const QString function = quoteIdentifier(QStringLiteral("kolvatur_refuse_") + table.name);
+    const QString target = quoteIdentifier(table.name);
+    return {QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $refuse$ BEGIN RAISE EXCEPTION %2; END $refuse$")
+                .arg(function, AuditText::literal(QLatin1String(AuditText::refusal))),
+            QStringLiteral("CREATE OR REPLACE TRIGGER %1 BEFORE UPDATE OR DELETE ON %2 FOR EACH ROW EXECUTE FUNCTION %1()").arg(function, target),
+            QStringLiteral("CREATE OR REPLACE TRIGGER %1 BEFORE TRUNCATE ON %2 FOR EACH STATEMENT EXECUTE FUNCTION %3()")
+                .arg(quoteIdentifier(QStringLiteral("kolvatur_refuse_truncate_") + table.name), target, function)};
 }
 
 // A plain name is written as the server folds it, so a quoted "orderAll"

@@ -17,4 +17,8 @@ public:
     QString tableExists() const override;
     QString returningKey(const QString& quotedKey) const override;
     bool deleteCanFeedInsert() const override { return true; }
+
+private:
+    QStringList auditTriggers(const TableSpec& table) const;
+    QStringList appendOnly(const TableSpec& table) const;
 };

@@ -47,6 +47,15 @@ public:
     // Whether the rows a DELETE removes can feed an INSERT in one statement,
     // which moves exactly the rows it removed whatever runs beside it.
     virtual bool deleteCanFeedInsert() const { return false; }
+    // Statements a connection runs once the store's tables exist, for one
+    // table: where the store cannot tell which workstation writes, the
+    // audit of an audited table is set up per connection, naming it.
+    virtual QStringList sessionAudit(const TableSpec& table, const QString& workstation) const
+    {
+        Q_UNUSED(table);
+        Q_UNUSED(workstation);
+        return {};
+    }
     // Whether a query without ORDER BY returns a table's rows in key order.
     virtual bool keepsKeyOrder() const { return false; }
 };

@@ -1,5 +1,7 @@
 #include "SqliteDialect.h"
 
+#include "AuditText.h"
+
 #include <QDateTime>
 #include <QSqlDriver>
 #include <sqlite3.h>
@@ -31,7 +33,57 @@ QStringList SqliteDialect::createTable(const TableSpec& table) const
     for (const IndexSpec& i : table.indexes)
         ddl << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                    .arg(quoteIdentifier(i.name), quoteIdentifier(table.name), quoteIdentifier(i.column));
+    if (table.appendOnly)
+        for (const char* event : {"UPDATE", "DELETE"})
+            ddl << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, %4); END")
+                       .arg(quoteIdentifier(table.name + QLatin1String("_no_") + QString::fromLatin1(event).toLower()),
+                            QLatin1String(event), quoteIdentifier(table.name), AuditText::literal(QLatin1String(AuditText::refusal)));
     return ddl;
+}
+
+namespace {
+// "Name=<value>; Lmane=<value>; ..." of the row called `row` (new or old).
+QString rowSummary(const SqliteDialect& d, const TableSpec& table, const QString& row)
+{
+    QStringList parts;
+    for (const QString& c : AuditText::recordedColumns(table))
+        parts << QStringLiteral("'%1=' || coalesce(%2.%3, '')").arg(c, row, d.quoteIdentifier(c));
+    return QStringLiteral("substr(%1, 1, 400)").arg(parts.join(QStringLiteral(" || '; ' || ")));
+}
+}
+
+QStringList SqliteDialect::sessionAudit(const TableSpec& table, const QString& workstation) const
+{
+    if (!table.audited)
+        return {};
+    // A trigger may not name the database of a table it writes; the log is
+    // found in the store, as the session has no table of that name.
+    const QString log = quoteIdentifier(QLatin1String(auditTableName));
+    const QString target = QStringLiteral("main.") + quoteIdentifier(table.name);
+    const QString key = quoteIdentifier(AuditText::keyOf(table));
+    const QString who = AuditText::literal(workstation);
+    const QString name = AuditText::literal(table.name);
+    const auto trigger = [&](const char* event) {
+        return quoteIdentifier(QStringLiteral("kolvatur_audit_%1_%2").arg(table.name, QLatin1String(event)));
+    };
+    QStringList changes;
+    for (const QString& c : AuditText::recordedColumns(table)) {
+        const QString q = quoteIdentifier(c);
+        changes << QStringLiteral("INSERT INTO %1 (Workstation, TableName, RowKey, Action, ColumnName, OldValue, NewValue) "
+                                  "SELECT %2, %3, new.%4, 'update', %5, substr(old.%6, 1, 400), substr(new.%6, 1, 400) "
+                                  "WHERE old.%6 IS NOT new.%6;")
+                       .arg(log, who, name, key, AuditText::literal(c), q);
+    }
+    return {
+        QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 BEGIN "
+                       "INSERT INTO %3 (Workstation, TableName, RowKey, Action, NewValue) VALUES (%4, %5, new.%6, 'insert', %7); END")
+            .arg(trigger("insert"), target, log, who, name, key, rowSummary(*this, table, QStringLiteral("new"))),
+        QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 AFTER UPDATE ON %2 BEGIN %3 END")
+            .arg(trigger("update"), target, changes.join(QLatin1Char(' '))),
+        QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 BEGIN "
+                       "INSERT INTO %3 (Workstation, TableName, RowKey, Action, OldValue) VALUES (%4, %5, old.%6, 'delete', %7); END")
+            .arg(trigger("delete"), target, log, who, name, key, rowSummary(*this, table, QStringLiteral("old"))),
+    };
 }
 
 QString SqliteDialect::quoteIdentifier(const QString& name) const

@@ -19,6 +19,10 @@ public:
     QString nullSafeEquals(const QString& quotedColumn, const QString& placeholder) const override;
     QString textEquals(const QString& quotedColumn, const QString& placeholder) const override;
     QVariant toParameter(const QVariant& value) const override;
+    // The audit triggers are the connection's own (TEMP), so every change
+    // Kolvatur makes names its workstation; other programs' writes are not
+    // refused for lack of a function of ours.
+    QStringList sessionAudit(const TableSpec& table, const QString& workstation) const override;
     // A plain BEGIN takes the write lock only at the first write, so another
     // workstation could still write between a transaction's reads and writes.
     QString beginWriteTransaction() const override { return QStringLiteral("BEGIN IMMEDIATE"); }

@@ -16,21 +16,44 @@ std::vector<ColumnSpec> orderLineColumns(bool withDate)
         cols.push_back({QStringLiteral("Date"), ColumnSpec::Timestamp});
     return cols;
 }
+
+TableSpec auditTable()
+{
+    TableSpec t{QLatin1String(auditTableName),
+                {{QStringLiteral("AuditId"), ColumnSpec::Surrogate},
+                 {QStringLiteral("At"), ColumnSpec::Timestamp},
+                 {QStringLiteral("Workstation"), ColumnSpec::Text, 60},
+                 {QStringLiteral("TableName"), ColumnSpec::Text, 30},
+                 {QStringLiteral("RowKey"), ColumnSpec::Text, 20},
+                 {QStringLiteral("Action"), ColumnSpec::Text, 6},
+                 {QStringLiteral("ColumnName"), ColumnSpec::Text, 30},
+                 {QStringLiteral("OldValue"), ColumnSpec::Text, 400},
+                 {QStringLiteral("NewValue"), ColumnSpec::Text, 400}},
+                {{QStringLiteral("audit_At"), QStringLiteral("At")}}};
+    t.appendOnly = true;
+    return t;
+}
+
+TableSpec audited(TableSpec table)
+{
+    table.audited = true;
+    return table;
+}
 }
 
 const StoreSchema& StoreSchema::shop()
 {
     static const StoreSchema schema({
-        {QStringLiteral("customer"),
-         {{QStringLiteral("Idcust"), ColumnSpec::Key},
-          {QStringLiteral("Name"), ColumnSpec::Text, 15},
-          {QStringLiteral("Lmane"), ColumnSpec::Text, 15},
-          {QStringLiteral("Phone"), ColumnSpec::Text, 11},
-          {QStringLiteral("Phone2"), ColumnSpec::Text, 11}},
-         {}},
-        {QStringLiteral("orderAll"), orderLineColumns(true),
-         {{QStringLiteral("orderAll_idcust"), QStringLiteral("idcust")},
-          {QStringLiteral("orderAll_Date"), QStringLiteral("Date")}}},
+        audited({QStringLiteral("customer"),
+                  {{QStringLiteral("Idcust"), ColumnSpec::Key},
+                   {QStringLiteral("Name"), ColumnSpec::Text, 15},
+                   {QStringLiteral("Lmane"), ColumnSpec::Text, 15},
+                   {QStringLiteral("Phone"), ColumnSpec::Text, 11},
+                   {QStringLiteral("Phone2"), ColumnSpec::Text, 11}},
+                  {}}),
+        audited({QStringLiteral("orderAll"), orderLineColumns(true),
+                  {{QStringLiteral("orderAll_idcust"), QStringLiteral("idcust")},
+                   {QStringLiteral("orderAll_Date"), QStringLiteral("Date")}}}),
         {QStringLiteral("orderNow"), orderLineColumns(false),
          {{QStringLiteral("orderNow_idcust"), QStringLiteral("idcust")}}},
         {QStringLiteral("IP"),
@@ -41,6 +64,7 @@ const StoreSchema& StoreSchema::shop()
           {QStringLiteral("Inn"), ColumnSpec::Text, 12},
           {QStringLiteral("Master"), ColumnSpec::Text, 40}},
          {}},
+        auditTable(),
     });
     return schema;
 }
@@ -48,14 +72,16 @@ const StoreSchema& StoreSchema::shop()
 const StoreSchema& StoreSchema::cars()
 {
     static const StoreSchema schema({
-        {QStringLiteral("kolvaturParadox"),
-         {{QStringLiteral("IdCar"), ColumnSpec::Key},
-          {QStringLiteral("Model"), ColumnSpec::Text, 30},
-          {QStringLiteral("Vin"), ColumnSpec::Text, 17},
-          {QStringLiteral("DVS"), ColumnSpec::Text, 10},
-          {QStringLiteral("KPP"), ColumnSpec::Text, 4},
-          {QStringLiteral("IdCust"), ColumnSpec::Real}},
-         {{QStringLiteral("_CUST"), QStringLiteral("IdCust")}}},
+        audited({QStringLiteral("kolvaturParadox"),
+                  {{QStringLiteral("IdCar"), ColumnSpec::Key},
+                   {QStringLiteral("Model"), ColumnSpec::Text, 30},
+                   {QStringLiteral("Vin"), ColumnSpec::Text, 17},
+                   {QStringLiteral("DVS"), ColumnSpec::Text, 10},
+                   {QStringLiteral("KPP"), ColumnSpec::Text, 4},
+                   {QStringLiteral("IdCust"), ColumnSpec::Real}},
+                  {{QStringLiteral("_CUST"), QStringLiteral("IdCust")}}}),
+        // The car store keeps its own log: a change and its record must share one transaction.
+        auditTable(),
     });
     return schema;
 }

@@ -21,7 +21,16 @@ struct TableSpec {
     QString name;
     std::vector<ColumnSpec> columns;
     std::vector<IndexSpec> indexes;
+    // Every insert, update and delete is written to the store's audit table
+    // in the same transaction as the change itself.
+    bool audited = false;
+    // Rows are only ever added: the store refuses to update or delete them.
+    bool appendOnly = false;
 };
+
+// The store's audit table: when, which workstation, which table and row,
+// what was done, and for an update each changed column's old and new value.
+inline constexpr const char* auditTableName = "audit";
 
 class StoreSchema {
 public:
