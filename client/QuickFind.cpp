@@ -1,18 +1,20 @@
 #include "QuickFind.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 // Never part of a folded name, a phone's digits or a VIN.
-constexpr QChar Separator(u'\x1f');
+constexpr char Separator = '\x1f';
 
-QString digitsOf(QStringView text)
+std::string digitsOf(QStringView text)
 {
-    QString digits;
-    digits.reserve(text.size());
+    std::string digits;
+    digits.reserve(std::size_t(text.size()));
     for (QChar c : text)
         if (c >= u'0' && c <= u'9')
-            digits += c;
+            digits += char(c.unicode());
     return digits;
 }
 
@@ -24,24 +26,41 @@ bool looksLikePhone(QStringView text)
     });
 }
 
-QString trimmedEnd(const QString& text)
+bool hasDigit(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+bool looksLikeVin(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    });
+}
+
+QStringView trimmedEnd(QStringView text)
 {
     qsizetype n = text.size();
     while (n > 0 && text.at(n - 1).isSpace())
         --n;
     return text.left(n);
 }
+
+// The key of a phone from its digits: the trunk prefix (+7, or 7 or 8 of an
+// eleven-digit number) dropped.
+std::string keyOf(QStringView text, std::string digits)
+{
+    if (text.trimmed().startsWith(QLatin1String("+7")))
+        digits.erase(0, 1);
+    else if (digits.size() == 11 && (digits.front() == '8' || digits.front() == '7'))
+        digits.erase(0, 1);
+    return digits;
+}
 }
 
 QString QuickFind::phoneKey(const QString& text)
 {
-    QString digits = digitsOf(text);
-    const QString trimmed = text.trimmed();
-    if (trimmed.startsWith(QLatin1String("+7")))
-        digits.remove(0, 1);
-    else if (digits.size() == 11 && (digits.front() == u'8' || digits.front() == u'7'))
-        digits.remove(0, 1);
-    return digits;
+    return QString::fromStdString(keyOf(text, digitsOf(text)));
 }
 
 QString QuickFind::foldName(const QString& text)
@@ -51,25 +70,48 @@ QString QuickFind::foldName(const QString& text)
     return folded;
 }
 
-void QuickFind::Haystack::add(int client, const QString& entry)
+void QuickFind::Haystack::add(int client, std::string_view entry)
 {
-    if (entry.isEmpty())
+    if (entry.empty())
         return;
     starts.push_back(int(text.size()));
     clients.push_back(client);
     text += entry;
     text += Separator;
+    for (char c : entry)
+        ++byteCount[std::uint8_t(c)];
 }
 
-// Each hit marks its entry's client, then the scan goes on from the next
-// entry: one client's entry is never counted twice.
-void QuickFind::Haystack::mark(const QString& needle, std::vector<char>& hits) const
+// The scan jumps (memchr) from one place of the needle's rarest byte to the
+// next: first bytes of Cyrillic letters or digits stand everywhere, the rarest
+// byte seldom. Each hit marks its entry's client, then the scan goes on from
+// the next entry, so one client's entry is never counted twice.
+void QuickFind::Haystack::mark(std::string_view needle, std::vector<char>& hits) const
 {
-    qsizetype pos = 0;
-    while ((pos = text.indexOf(needle, pos)) >= 0) {
-        const auto entry = std::upper_bound(starts.begin(), starts.end(), int(pos)) - starts.begin() - 1;
-        hits[std::size_t(clients[std::size_t(entry)])] = 1;
-        pos = std::size_t(entry) + 1 < starts.size() ? starts[std::size_t(entry) + 1] : text.size();
+    if (needle.empty() || needle.size() > text.size())
+        return;
+    std::size_t anchor = 0;
+    for (std::size_t i = 1; i < needle.size(); ++i)
+        if (byteCount[std::uint8_t(needle[i])] < byteCount[std::uint8_t(needle[anchor])])
+            anchor = i;
+    const char* const begin = text.data();
+    const char* const last = begin + (text.size() - needle.size()) + anchor; // the anchor's last possible place
+    const char* p = begin + anchor;
+    while (p <= last) {
+        p = static_cast<const char*>(std::memchr(p, needle[anchor], std::size_t(last - p) + 1));
+        if (!p)
+            return;
+        const char* start = p - anchor;
+        if (std::memcmp(start, needle.data(), needle.size()) != 0) {
+            ++p;
+            continue;
+        }
+        const int pos = int(start - begin);
+        const auto entry = std::size_t(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin() - 1);
+        hits[std::size_t(clients[entry])] = 1;
+        if (entry + 1 >= starts.size())
+            return;
+        p = begin + starts[entry + 1] + anchor;
     }
 }
 
@@ -78,6 +120,7 @@ void QuickFind::Haystack::clear()
     text.clear();
     starts.clear();
     clients.clear();
+    byteCount.fill(0);
 }
 
 void QuickFind::clear()
@@ -92,28 +135,27 @@ void QuickFind::clear()
 void QuickFind::reserve(int clients, int cars)
 {
     m_clientOfKey.reserve(clients);
-    m_names.text.reserve(qsizetype(clients) * 20);
-    m_phones.text.reserve(qsizetype(clients) * 24);
-    m_vins.text.reserve(qsizetype(cars) * 18);
+    m_names.text.reserve(std::size_t(clients) * 32);
+    m_phones.text.reserve(std::size_t(clients) * 18);
+    m_vins.text.reserve(std::size_t(cars) * 18);
 }
 
 void QuickFind::addClient(qint64 key, const QString& name, const QString& surname, const QString& phone, const QString& phone2)
 {
     const int client = m_clients++;
     m_clientOfKey.insert(key, client);
-    m_names.add(client, foldName(trimmedEnd(name)));
-    m_names.add(client, foldName(trimmedEnd(surname)));
-    // The digits as stored, the key and the key behind a trunk 8: a fragment
-    // typed in any of the three spellings finds the number.
+    m_names.add(client, foldName(trimmedEnd(name).toString()).toStdString());
+    m_names.add(client, foldName(trimmedEnd(surname).toString()).toStdString());
+    // The digits as stored and, for a whole number stored without its trunk
+    // 8, the number behind an 8: both hold the key, so a fragment typed in
+    // any of the spellings finds the number.
     for (const QString& p : {phone, phone2}) {
-        const QString digits = digitsOf(p);
-        const QString key = phoneKey(p);
+        const std::string digits = digitsOf(p);
+        const std::string key = keyOf(p, digits);
         m_phones.add(client, digits);
-        if (key != digits) {
-            m_phones.add(client, key);
-            if (digits != QLatin1Char('8') + key)
-                m_phones.add(client, QLatin1Char('8') + key);
-        }
+        const std::string domestic = '8' + key;
+        if ((key != digits || key.size() == 10) && domestic != digits)
+            m_phones.add(client, domestic);
     }
 }
 
@@ -121,25 +163,27 @@ void QuickFind::addCar(qint64 owner, const QString& vin)
 {
     const auto it = m_clientOfKey.constFind(owner);
     if (it != m_clientOfKey.constEnd())
-        m_vins.add(*it, trimmedEnd(vin).toUpper());
+        m_vins.add(*it, trimmedEnd(vin).toString().toUpper().toStdString());
 }
 
 std::vector<char> QuickFind::find(const QString& text) const
 {
     std::vector<char> hits(std::size_t(m_clients), 0);
     const QString needle = text.trimmed();
-    if (needle.isEmpty() || needle.contains(Separator))
+    if (needle.isEmpty() || needle.contains(QLatin1Char(Separator)))
         return hits;
-    m_names.mark(foldName(needle), hits);
+    if (!hasDigit(needle))
+        m_names.mark(foldName(needle).toStdString(), hits);
     if (looksLikePhone(needle)) {
-        const QString key = phoneKey(needle);
-        const QString digits = digitsOf(needle);
-        if (key.size() >= MinPhoneDigits)
+        const std::string digits = digitsOf(needle);
+        const std::string key = keyOf(needle, digits);
+        if (key.size() >= std::size_t(MinPhoneDigits))
             m_phones.mark(key, hits);
-        if (digits != key && digits.size() >= MinPhoneDigits)
-            m_phones.mark(digits, hits);
+        // "+7 (904" also reaches the numbers stored as "8904…".
+        if (key != digits && key.size() + 1 >= std::size_t(MinPhoneDigits))
+            m_phones.mark('8' + key, hits);
     }
-    if (needle.size() >= MinVinChars)
-        m_vins.mark(needle.toUpper(), hits);
+    if (needle.size() >= MinVinChars && looksLikeVin(needle))
+        m_vins.mark(needle.toUpper().toStdString(), hits);
     return hits;
 }

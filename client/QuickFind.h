@@ -2,10 +2,15 @@
 // Which clients a quick-find text finds: a fragment of a first name or
 // surname, of either phone, or of one of the client's cars' VINs. Everything
 // is folded once when the index is built, into one long text per kind, so a
-// keystroke costs a few plain substring scans and no allocation per client.
+// keystroke costs a few plain substring scans and no allocation per client;
+// each kind is scanned only when the text could be one (no digits in names,
+// VIN characters only for a VIN).
 // No widgets and no database: the caller feeds it the rows it already holds.
 #include <QHash>
 #include <QString>
+#include <array>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class QuickFind {
@@ -34,14 +39,16 @@ public:
     std::vector<char> find(const QString& text) const;
 
 private:
-    // Entries joined by a separator that no folded text holds; each entry
-    // knows its client, so a hit at any offset maps back to one client.
+    // Entries joined by a separator that no folded text holds, as UTF-8 (so
+    // a match always starts on a character); each entry knows its client, so
+    // a hit at any offset maps back to one client.
     struct Haystack {
-        QString text;
+        std::string text;
         std::vector<int> starts;
         std::vector<int> clients;
-        void add(int client, const QString& entry);
-        void mark(const QString& needle, std::vector<char>& hits) const;
+        std::array<std::size_t, 256> byteCount{}; // how often each byte stands in text
+        void add(int client, std::string_view entry);
+        void mark(std::string_view needle, std::vector<char>& hits) const;
         void clear();
     };
 
