@@ -1,0 +1,223 @@
+// kolvatur-admin import-cars, run for real on a throwaway shop with Paradox
+// tables this test writes through pxlib, text in the tables' DOS or Windows
+// Cyrillic code page.
+#include "Connection.h"
+#include "Dataset.h"
+#include "KolvaturTestMain.h"
+#include "ShopFixture.h"
+#include "StoreSchema.h"
+#include "Unit3.h"
+
+#include <QProcess>
+#include <QStringEncoder>
+
+extern "C" {
+#include <paradox.h>
+}
+
+namespace {
+struct PxField {
+    const char* name;
+    char type;
+    int length;
+};
+
+// Writes a Paradox table with pxlib: a QString in the table's code page,
+// a number as it is, a null as an empty field.
+void writeParadox(const QString& path, const QList<PxField>& fields, int codePage, const QList<QVariantList>& rows)
+{
+    pxdoc_t* doc = PX_new();
+    auto* defs = static_cast<pxfield_t*>(doc->malloc(doc, sizeof(pxfield_t) * fields.size(), "fields"));
+    for (int i = 0; i < fields.size(); ++i)
+        defs[i] = {PX_strdup(doc, fields[i].name), fields[i].type, fields[i].length, 0};
+    // pxlib takes the field list over and frees it with the table.
+    QVERIFY(PX_create_file(doc, defs, int(fields.size()), QFile::encodeName(path).constData(), pxfFileTypNonIndexDB) == 0);
+    QVERIFY(PX_set_value(doc, "codepage", float(codePage)) == 0);
+    QStringEncoder encoder(QByteArray("CP") + QByteArray::number(codePage));
+    QVERIFY(encoder.isValid());
+    for (const QVariantList& row : rows) {
+        std::vector<pxval_t> values(fields.size());
+        std::vector<pxval_t*> pointers;
+        std::vector<QByteArray> texts(fields.size());
+        for (int i = 0; i < fields.size(); ++i) {
+            pxval_t& v = values[i];
+            v = {};
+            v.type = fields[i].type;
+            const QVariant& value = row[i];
+            if (value.isNull()) {
+                v.isnull = 1;
+            } else if (fields[i].type == pxfAlpha) {
+                texts[i] = encoder.encode(value.toString());
+                v.value.str.val = texts[i].data();
+                v.value.str.len = int(texts[i].size());
+            } else if (fields[i].type == pxfNumber) {
+                v.value.dval = value.toDouble();
+            } else {
+                v.value.lval = value.toInt();
+            }
+            pointers.push_back(&v);
+        }
+        QVERIFY(PX_insert_record(doc, pointers.data()) >= 0);
+    }
+    PX_close(doc);
+    PX_delete(doc);
+}
+
+struct StoredCar {
+    QString model, vin, dvs, kpp;
+    double client;
+    bool operator==(const StoredCar&) const = default;
+};
+
+char* toString(const StoredCar& c)
+{
+    return QTest::toString(QStringLiteral("%1|%2|%3|%4|%5").arg(c.model, c.vin, c.dvs, c.kpp).arg(c.client));
+}
+}
+
+class ImportCarsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ShopFixture> m_shop;
+
+    struct Run {
+        int exitCode;
+        QString out;
+        QString err;
+    };
+
+    Run importCars(const QString& file) const
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_shop->path(QStringLiteral("config")));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KOLVATUR_ADMIN), {QStringLiteral("import-cars"), file});
+        if (!p.waitForFinished(60000))
+            return {-1, {}, QStringLiteral("kolvatur-admin did not finish")};
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    QList<StoredCar> storedCars() const
+    {
+        Connection cars(QStringLiteral("check-cars"), carStoreParams(*m_shop->settings), StoreSchema::cars());
+        cars.open();
+        Dataset table(QStringLiteral("cars"), &cars);
+        table.setTableName(QStringLiteral("kolvaturParadox"));
+        table.open();
+        QList<StoredCar> list;
+        for (int r = 0; r < table.recordCount(); ++r) {
+            auto text = [&](const char* f) { return table.value(r, table.fieldIndex(QLatin1String(f))).toString(); };
+            list.push_back({text("Model"), text("Vin"), text("DVS"), text("KPP"),
+                            table.value(r, table.fieldIndex(QStringLiteral("IdCust"))).toDouble()});
+        }
+        return list;
+    }
+
+private slots:
+    void init() { m_shop = std::make_unique<ShopFixture>(); }
+    void cleanup() { m_shop.reset(); }
+
+    void goodRowsAreStoredBadRowsNamedAndASecondRunAddsNothing_data()
+    {
+        QTest::addColumn<int>("codePage");
+        QTest::addColumn<char>("clientType");
+        QTest::newRow("DOS code page, client as a number") << 866 << char(pxfNumber);
+        QTest::newRow("Windows code page, client as text") << 1251 << char(pxfAlpha);
+    }
+
+    void goodRowsAreStoredBadRowsNamedAndASecondRunAddsNothing()
+    {
+        QFETCH(int, codePage);
+        QFETCH(char, clientType);
+        const bool clientIsText = clientType == pxfAlpha;
+        auto client = [&](int n) { return clientIsText ? QVariant(QStringLiteral(" %1 ").arg(n)) : QVariant(double(n)); };
+        // Field names in other letter cases than the store's, fields wider
+        // than the store's columns, and a field the store has no column for.
+        const QList<PxField> fields = {{"IDCAR", pxfLong, 4},   {"model", pxfAlpha, 40}, {"VIN", pxfAlpha, 25},
+                                       {"Dvs", pxfAlpha, 12},   {"kpp", pxfAlpha, 6},    {"idcust", clientType, clientIsText ? 10 : 8},
+                                       {"Colour", pxfAlpha, 10}};
+        const QString longModel = QStringLiteral("Лада Калина Спорт универсал тёмно-синяя");
+        QVERIFY(longModel.size() > 30 && longModel.size() <= 40);
+        const QList<QVariantList> rows = {
+            {1, QStringLiteral("Лада Приора"), QStringLiteral("XTA21700080123456"), QStringLiteral("ВАЗ-21126"), QStringLiteral("МКПП"), client(3), QStringLiteral("синий")},
+            {2, QStringLiteral("Kia Rio"), QStringLiteral("Z94CB41AAGR1234567890"), QStringLiteral("G4FC"), QStringLiteral("АКПП"), client(1), QVariant()},
+            {3, longModel, QStringLiteral("XTA11183080123457"), QStringLiteral("ВАЗ-11183"), QStringLiteral("МКПП"), client(2), QVariant()},
+            {4, QStringLiteral("Москвич 412"), QVariant(), QStringLiteral("УЗАМ-412"), QVariant(),
+             clientIsText ? QVariant(QStringLiteral("абв")) : QVariant(0.0), QVariant()},
+            {5, QStringLiteral("ГАЗель Next"), QVariant(), QStringLiteral("УМЗ"), QVariant(), client(2), QVariant()},
+            // The demo shop's first car, stored already.
+            {6, QStringLiteral("Лада Веста"), QStringLiteral("XTAGFK330JY123456"), QStringLiteral("21129"), QStringLiteral("МКПП"), client(1), QVariant()},
+            // The same VIN under another client is another car.
+            {7, QStringLiteral("Лада Веста"), QStringLiteral("XTAGFK330JY123456"), QStringLiteral("21129"), QStringLiteral("МКПП"), client(4), QVariant()},
+        };
+        const QString file = m_shop->path(QStringLiteral("OLDCARS.DB"));
+        writeParadox(file, fields, codePage, rows);
+        if (QTest::currentTestFailed())
+            return;
+        const QList<StoredCar> before = storedCars();
+
+        const Run first = importCars(file);
+        QVERIFY2(first.exitCode == 0, qPrintable(first.err));
+        const QString badClient = clientIsText ? QStringLiteral("Row 4 refused: IdCust \"абв\" is not a client number")
+                                               : QStringLiteral("Row 4 refused: no client number in IdCust");
+        for (const QString& line :
+             {QStringLiteral("Row 2 refused: Vin \"Z94CB41AAGR1234567890\" has 21 characters; the car store keeps at most 17"),
+              QStringLiteral("Row 3 refused: Model \"%1\" has %2 characters; the car store keeps at most 30").arg(longModel).arg(longModel.size()),
+              badClient, QStringLiteral("Fields not imported: IDCAR, Colour"),
+              QStringLiteral("Stored 3, skipped as already present 1, refused 3 (rows 2, 3, 4).")})
+            QVERIFY2(first.out.contains(line), qPrintable(first.out));
+
+        const QList<StoredCar> added = storedCars().mid(before.size());
+        const QList<StoredCar> expected = {
+            {QStringLiteral("Лада Приора"), QStringLiteral("XTA21700080123456"), QStringLiteral("ВАЗ-21126"), QStringLiteral("МКПП"), 3},
+            {QStringLiteral("ГАЗель Next"), QString(), QStringLiteral("УМЗ"), QString(), 2},
+            {QStringLiteral("Лада Веста"), QStringLiteral("XTAGFK330JY123456"), QStringLiteral("21129"), QStringLiteral("МКПП"), 4},
+        };
+        QCOMPARE(added, expected);
+        QCOMPARE(storedCars().mid(0, before.size()), before);
+
+        const Run second = importCars(file);
+        QVERIFY2(second.exitCode == 0, qPrintable(second.err));
+        QVERIFY2(second.out.contains(QStringLiteral("Stored 0, skipped as already present 4, refused 3 (rows 2, 3, 4).")),
+                 qPrintable(second.out));
+        QCOMPARE(storedCars().size(), before.size() + 3);
+    }
+
+    void aFileThatCannotBeImportedIsNamedAndNothingIsStored_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content"); // empty: the file is a Paradox table without a client field
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no such file") << QStringLiteral("missing.db") << QByteArray() << QStringLiteral("there is no such file");
+        QTest::newRow("not a Paradox table") << QStringLiteral("notes.db") << QByteArray("Model,Vin\r\nЛада,XTA\r\n")
+                                             << QStringLiteral("cannot be read as a Paradox table");
+        QTest::newRow("no client field") << QStringLiteral("noowner.db") << QByteArray()
+                                         << QStringLiteral("noowner.db has no field IdCust");
+    }
+
+    void aFileThatCannotBeImportedIsNamedAndNothingIsStored()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        const QString file = m_shop->path(name);
+        if (!content.isEmpty()) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(content) == content.size());
+        } else if (name != QLatin1String("missing.db")) {
+            writeParadox(file, {{"Model", pxfAlpha, 30}, {"Vin", pxfAlpha, 17}}, 866,
+                         {{QStringLiteral("Нива"), QStringLiteral("XTA21214080123458")}});
+        }
+        const QList<StoredCar> before = storedCars();
+        const Run run = importCars(file);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QCOMPARE(storedCars(), before);
+    }
+};
+
+KOLVATUR_TEST_MAIN(ImportCarsTest)
+#include "tst_import_cars.moc"
