@@ -242,6 +242,10 @@ double fileBytesOfArchive(const Shop& big)
 
 void memoryRow(const Shop& big, TDataModule3* dm)
 {
+    for (const Dataset* ds : {dm->ADOTable1, dm->ADOQuery2})
+        for (int f = 0; f < ds->fieldCount(); ++f)
+            std::fprintf(stderr, "    %s.%s: %.1f bytes per line\n", qPrintable(ds->objectName()), qPrintable(ds->field(f).name),
+                         double(ds->store().columnBytes(f)) / big.lines);
     const double snapshot = double(Dataset::storeBytes({dm->ADOTable1, dm->ADOQuery2})) / big.lines;
     addRatio(QStringLiteral("archive snapshot memory per line (ADOTable1 and ADOQuery2)"), snapshot,
              fileBytesOfArchive(big) / big.lines, QStringLiteral("B"), 1.0, true);
@@ -423,11 +427,23 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     ShopSize size;
-    if (argc > 3)
+    if (argc > 3 && atoi(argv[1]) > 0)
         size = {atoi(argv[1]), atoi(argv[2]), atoi(argv[3])};
     const ShopSize smallSize{200, 400, 2000};
 
     QTemporaryDir dir;
+    // "memory FOLDER [lines]": the bytes per line of each archive column of a shop made by "generate".
+    if (argc > 2 && QByteArray(argv[1]) == "memory") {
+        Shop shop;
+        shop.settingsPath = QDir(QString::fromLocal8Bit(argv[2])).filePath(QStringLiteral("config/Kolvatur/Kolvatur.ini"));
+        shop.shopFile = shopStoreParams(Settings(shop.settingsPath)).database;
+        shop.lines = argc > 3 ? atoi(argv[3]) : 1000000;
+        TDataModule3* dm = openStartupDatasets(Settings(shop.settingsPath));
+        memoryRow(shop, dm);
+        delete dm;
+        print();
+        return 0;
+    }
     // "generate FOLDER [clients cars lines]" only makes the large shop, to run Kolvatur on by hand.
     if (argc > 2 && QByteArray(argv[1]) == "generate") {
         if (argc > 5)

@@ -8,7 +8,7 @@ namespace {
 constexpr std::uint32_t NullCode = std::numeric_limits<std::uint32_t>::max();
 // Below this many rows every text is looked up; past it, a column whose texts
 // are mostly distinct (phone numbers, VINs) stops looking: it would not pay.
-constexpr std::size_t LookupTrialRows = 4096;
+constexpr std::size_t LookupTrialRows = 65536;
 
 bool fitsInt32(qint64 v)
 {
@@ -333,8 +333,12 @@ bool ColumnStore::integerKey(int row, int col, qint64* key) const
 void ColumnStore::finishLoading()
 {
     for (auto& c : m_columns)
-        if (c->type == FieldType::Text)
+        if (c->type == FieldType::Text) {
             c->stopLooking();
+            // The pool grew by doubling; what it holds now is all it keeps.
+            c->pool.shrink_to_fit();
+            c->starts.shrink_to_fit();
+        }
 }
 
 std::size_t ColumnStore::bytesUsed() const
@@ -343,4 +347,9 @@ std::size_t ColumnStore::bytesUsed() const
     for (const auto& c : m_columns)
         bytes += c->bytes();
     return bytes;
+}
+
+std::size_t ColumnStore::columnBytes(int col) const
+{
+    return m_columns[col]->bytes();
 }

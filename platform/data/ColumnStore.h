@@ -87,6 +87,7 @@ public:
     void finishLoading();
 
     std::size_t bytesUsed() const;
+    std::size_t columnBytes(int col) const;
 
 private:
     struct Column;

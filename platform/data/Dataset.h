@@ -134,6 +134,7 @@ public:
     void setRowFilter(std::function<bool(int heldRow)> accept);
 
     std::size_t storeBytes() const { return m_store.bytesUsed(); }
+    const ColumnStore& store() const { return m_store; }
     // Bytes held by the snapshots of these datasets together.
     static std::size_t storeBytes(std::initializer_list<const Dataset*> datasets);
 
