@@ -121,8 +121,9 @@ void TForm2::BitBtn11Click()
 
 void TForm2::buildQuickFind()
 {
-    QuickFindEdit = place<LabeledEdit>(TabSheet1, "QuickFindEdit", QRect(1052, 40, 220, 24), QStringLiteral("Быстрый поиск (Ctrl+F)"));
-    QuickFindEdit->setPlaceholderText(QStringLiteral("телефон, имя, фамилия, VIN"));
+    QuickFindEdit = place<LabeledEdit>(TabSheet1, "QuickFindEdit", QRect(1052, 40, 220, 24), QStringLiteral("Быстрый поиск"));
+    // The label stays short: the exit button stands right of it.
+    QuickFindEdit->setPlaceholderText(QStringLiteral("Ctrl+F: телефон, фамилия, VIN"));
     QuickFindEdit->setClearButtonEnabled(true);
     QuickFindEdit->setToolTip(QStringLiteral("Часть телефона (от 4 цифр), имени, фамилии или VIN (от 4 знаков)"));
     auto* shortcut = new QShortcut(QKeySequence::Find, this);
