@@ -7,22 +7,19 @@
 //                              reads the new edit-mode password from standard
 //                              input (never from the command line, where
 //                              others could read it) and stores its hash
-//   kolvatur-admin audit [--since YYYY-MM-DD]
-//                              prints the audit log of both stores
-//   kolvatur-admin import-cars FILE.db
-//                              adds the cars of an old Paradox car table
-#include "AuditReport.h"
-#include "CarImportCommand.h"
+//   kolvatur-admin backup FILE  writes both stores to one backup file
+//   kolvatur-admin restore FILE replaces both stores with a backup's
 #include "DatabaseError.h"
 #include "DemoSetup.h"
 #include "InstallLayout.h"
 #include "PasswordHash.h"
 #include "Settings.h"
 #include "StoreAdmin.h"
+#include "StoreBackup.h"
 
 #include <QCoreApplication>
-#include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -114,6 +111,35 @@ int setEditPassword(QTextStream& out, QTextStream& err)
     return 0;
 }
 
+bool configured(const Settings& settings, QTextStream& err)
+{
+    if (settings.exists())
+        return true;
+    err << "kolvatur-admin: there is no configuration " << settings.path()
+        << "; write it first (see the README) or run \"kolvatur-admin init-demo\"\n";
+    return false;
+}
+
+int backup(const QString& file, QTextStream& out, QTextStream& err)
+{
+    Settings settings;
+    if (!configured(settings, err))
+        return 1;
+    StoreBackup(settings).backup(file);
+    out << "Both stores are backed up to " << QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()) << "\n";
+    return 0;
+}
+
+int restore(const QString& file, QTextStream& out, QTextStream& err)
+{
+    Settings settings;
+    if (!configured(settings, err))
+        return 1;
+    StoreBackup(settings).restore(file);
+    out << "Both stores are restored from " << QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()) << "\n";
+    return 0;
+}
+
 int initDemo(QTextStream& out)
 {
     Settings settings;
@@ -126,27 +152,6 @@ int initDemo(QTextStream& out)
         out << "Using the configuration " << settings.path() << "\n";
     DemoSetup::fillStores(settings);
     out << "Demo stores are ready.\n";
-    return 0;
-}
-// Only the administrator's command reads the log; no window shows or changes it.
-int audit(const QStringList& args, QTextStream& out, QTextStream& err)
-{
-    QDate since;
-    if (!args.isEmpty()) {
-        since = QDate::fromString(args.value(1), QStringLiteral("yyyy-MM-dd"));
-        if (args.size() != 2 || args[0] != QLatin1String("--since") || !since.isValid()) {
-            err << "usage: kolvatur-admin audit [--since YYYY-MM-DD]\n";
-            return 2;
-        }
-    }
-    Settings settings;
-    if (!settings.exists()) {
-        err << "kolvatur-admin: there is no configuration " << settings.path()
-            << "; write it first (see the README) or run \"kolvatur-admin init-demo\"\n";
-        return 1;
-    }
-    for (const QString& line : AuditReport::lines(settings, since))
-        out << line << "\n";
     return 0;
 }
 }
@@ -164,14 +169,15 @@ int main(int argc, char** argv)
             return initDemo(out);
         if (command == QLatin1String("set-edit-password"))
             return setEditPassword(out, err);
-        if (command == QLatin1String("audit"))
-            return audit(app.arguments().mid(2), out, err);
-        if (command == QLatin1String("import-cars") && !app.arguments().value(2).isEmpty())
-            return CarImportCommand::run(app.arguments().value(2), out, err);
+        const QString file = app.arguments().value(2);
+        if (command == QLatin1String("backup") && !file.isEmpty())
+            return backup(file, out, err);
+        if (command == QLatin1String("restore") && !file.isEmpty())
+            return restore(file, out, err);
     } catch (const std::exception& e) {
         err << "kolvatur-admin: " << e.what() << "\n";
         return 1;
     }
-    err << "usage: kolvatur-admin init | init-demo | set-edit-password | audit [--since YYYY-MM-DD] | import-cars FILE.db\n";
+    err << "usage: kolvatur-admin init | init-demo | set-edit-password | backup FILE | restore FILE\n";
     return 2;
 }

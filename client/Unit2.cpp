@@ -210,7 +210,7 @@ void TForm2::buildEditPanel()
         *edits[i] = place<DBEdit>(GroupBox4, editName.constData(), QRect(x, y + 18, 116, 24));
     }
     BitBtn4 = picture(GroupBox4, "BitBtn4", QStringLiteral("OK"), QRect(90, 250, 82, 39));
-    VinMakerLabel = place<QLabel>(GroupBox4, "VinMakerLabel", QRect(156, 94, 104, 18));
+    VinMakerLabel = place<QLabel>(GroupBox4, "VinMakerLabel", QRect(162, 94, 92, 18));
 }
 
 void TForm2::buildArchiveTab()
@@ -319,6 +319,7 @@ void TForm2::buildMenus()
     add(windows, "N6", QStringLiteral("Диаграмма"), &TForm2::BitBtn13Click);
     add(windows, "N8", QStringLiteral("Ввести пароль"), &TForm2::N8Click);
     add(windows, "N3", QStringLiteral("Мини Браузер"), &TForm2::N3Click);
+    add(windows, "BackupMenu", QStringLiteral("Резервная копия..."), &TForm2::BackupMenuClick);
 
     QMenu* about = MainMenu1->addMenu(QStringLiteral("О программе"));
     about->setObjectName(QStringLiteral("N7"));

@@ -154,6 +154,8 @@ public slots:
     void N18Click();
     void N15Click();
     void N3Click();
+    // "Окна" → "Резервная копия...": both stores to a file the clerk chooses.
+    void BackupMenuClick();
     void N16Click();
     void N8Click();
     void N14Click();

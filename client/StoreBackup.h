@@ -1,0 +1,37 @@
+#pragma once
+// Backup and restore of both stores in one archive file. The archive starts
+// with a header that names it a Kolvatur backup (format, backend, when, which
+// stores) and ends with a SHA-256 of everything before it, so a damaged or
+// foreign file is refused before any store is touched.
+#include "Connection.h"
+
+#include <QString>
+#include <functional>
+
+class Settings;
+
+class StoreBackup {
+public:
+    // Called after each step with the steps done and the steps in all.
+    using Progress = std::function<void(int done, int total)>;
+
+    StoreBackup(ConnectionParams shop, ConnectionParams cars);
+    explicit StoreBackup(const Settings& settings);
+
+    // Writes both stores to `file`, each as one consistent state even while
+    // workstations write. Throws DatabaseError; `file` is then left as it was.
+    void backup(const QString& file, const Progress& progress = {}) const;
+    // Replaces both stores with the archive's. The archive is checked and each
+    // store rebuilt and verified in a new file beside it before anything is
+    // switched; throws DatabaseError with the stores untouched.
+    void restore(const QString& file, const Progress& progress = {}) const;
+
+    static constexpr int backupSteps = 3;
+    static constexpr int restoreSteps = 4;
+
+private:
+    void requireFileStores() const;
+
+    ConnectionParams m_shop;
+    ConnectionParams m_cars;
+};

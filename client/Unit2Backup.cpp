@@ -1,0 +1,31 @@
+// The main window's backup command: the same backup the administrator's
+// tool writes, to a file the clerk chooses, while the program keeps its
+// stores open.
+#include "Unit2.h"
+
+#include "MessageBoxes.h"
+#include "Settings.h"
+#include "StoreBackup.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileDialog>
+#include <QProgressDialog>
+
+void TForm2::BackupMenuClick()
+{
+    const QString suggested = QDir::home().filePath(
+        QStringLiteral("kolvatur-%1.kbak").arg(QDate::currentDate().toString(Qt::ISODate)));
+    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Резервная копия"), suggested,
+                                                      QStringLiteral("Резервная копия Kolvatur (*.kbak)"));
+    if (file.isEmpty())
+        return;
+    QProgressDialog progress(QStringLiteral("Резервная копия..."), QString(), 0, StoreBackup::backupSteps, this);
+    progress.setObjectName(QStringLiteral("BackupProgress"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setValue(0);
+    StoreBackup(Settings()).backup(file, [&progress](int done, int) { progress.setValue(done); });
+    progress.reset();
+    MessageBoxes::showMessage(QStringLiteral("Резервная копия записана в файл %1").arg(QDir::toNativeSeparators(file)), this);
+}

@@ -1,0 +1,41 @@
+// A workstation that keeps writing: it stores numbered pairs of order lines,
+// each pair in one transaction, until it is stopped. It says "writing" once
+// the first pair is committed.
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    db.setDatabaseName(app.arguments().value(1));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open())
+        return 1;
+    QSqlQuery q(db);
+    for (int n = 1; n <= 1000000; ++n) {
+        db.transaction();
+        for (const char* half : {"first", "second"}) {
+            q.prepare(QStringLiteral("INSERT INTO orderNow (idcust, Firm, number, description, Kol, cena) "
+                                     "VALUES (1, 'writer', :n, :half, 1, 1)"));
+            q.bindValue(QStringLiteral(":n"), QString::number(n));
+            q.bindValue(QStringLiteral(":half"), QString::fromLatin1(half));
+            if (!q.exec()) {
+                std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+                return 1;
+            }
+        }
+        if (!db.commit())
+            return 1;
+        if (n == 1) {
+            std::printf("writing\n");
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
