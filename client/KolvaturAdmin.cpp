@@ -9,6 +9,12 @@
 //                              others could read it) and stores its hash
 //   kolvatur-admin backup FILE  writes both stores to one backup file
 //   kolvatur-admin restore FILE replaces both stores with a backup's
+//   kolvatur-admin audit [--since YYYY-MM-DD]
+//                              prints the audit log of both stores
+//   kolvatur-admin import-cars FILE.db
+//                              adds the cars of an old Paradox car table
+#include "AuditReport.h"
+#include "CarImportCommand.h"
 #include "DatabaseError.h"
 #include "DemoSetup.h"
 #include "InstallLayout.h"
@@ -18,6 +24,7 @@
 #include "StoreBackup.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -154,6 +161,27 @@ int initDemo(QTextStream& out)
     out << "Demo stores are ready.\n";
     return 0;
 }
+// Only the administrator's command reads the log; no window shows or changes it.
+int audit(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    QDate since;
+    if (!args.isEmpty()) {
+        since = QDate::fromString(args.value(1), QStringLiteral("yyyy-MM-dd"));
+        if (args.size() != 2 || args[0] != QLatin1String("--since") || !since.isValid()) {
+            err << "usage: kolvatur-admin audit [--since YYYY-MM-DD]\n";
+            return 2;
+        }
+    }
+    Settings settings;
+    if (!settings.exists()) {
+        err << "kolvatur-admin: there is no configuration " << settings.path()
+            << "; write it first (see the README) or run \"kolvatur-admin init-demo\"\n";
+        return 1;
+    }
+    for (const QString& line : AuditReport::lines(settings, since))
+        out << line << "\n";
+    return 0;
+}
 }
 
 int main(int argc, char** argv)
@@ -174,10 +202,14 @@ int main(int argc, char** argv)
             return backup(file, out, err);
         if (command == QLatin1String("restore") && !file.isEmpty())
             return restore(file, out, err);
+        if (command == QLatin1String("audit"))
+            return audit(app.arguments().mid(2), out, err);
+        if (command == QLatin1String("import-cars") && !app.arguments().value(2).isEmpty())
+            return CarImportCommand::run(app.arguments().value(2), out, err);
     } catch (const std::exception& e) {
         err << "kolvatur-admin: " << e.what() << "\n";
         return 1;
     }
-    err << "usage: kolvatur-admin init | init-demo | set-edit-password | backup FILE | restore FILE\n";
+    err << "usage: kolvatur-admin init | init-demo | set-edit-password | audit [--since YYYY-MM-DD] | import-cars FILE.db | backup FILE | restore FILE\n";
     return 2;
 }

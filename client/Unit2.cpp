@@ -210,7 +210,7 @@ void TForm2::buildEditPanel()
         *edits[i] = place<DBEdit>(GroupBox4, editName.constData(), QRect(x, y + 18, 116, 24));
     }
     BitBtn4 = picture(GroupBox4, "BitBtn4", QStringLiteral("OK"), QRect(90, 250, 82, 39));
-    VinMakerLabel = place<QLabel>(GroupBox4, "VinMakerLabel", QRect(162, 94, 92, 18));
+    VinMakerLabel = place<QLabel>(GroupBox4, "VinMakerLabel", QRect(156, 94, 104, 18));
 }
 
 void TForm2::buildArchiveTab()
