@@ -352,8 +352,41 @@ void StoreBackup::restore(const QString& file, const Progress& progress) const
         removeRebuilt();
         throw;
     }
-    const std::vector<StoreEntry> stores = entries(m_shop, m_cars);
-    for (size_t i = 0; i < stores.size(); ++i)
-        switchTo(rebuilt[i], QFileInfo(stores[i].params.database).absoluteFilePath());
+    switchAll(rebuilt);
     steps.next();
+}
+
+// Each store is switched by one rename; should the second fail, the first is
+// put back from a copy, so the two stores never come from different times.
+void StoreBackup::switchAll(const std::vector<QString>& rebuilt) const
+{
+    std::vector<QString> targets;
+    std::vector<QString> saved;
+    for (const StoreEntry& store : entries(m_shop, m_cars)) {
+        targets.push_back(QFileInfo(store.params.database).absoluteFilePath());
+        saved.push_back(QFileInfo::exists(targets.back()) ? targets.back() + QStringLiteral(".before-restore") : QString());
+    }
+    const auto cleanUp = [&] {
+        for (const std::vector<QString>* files : {&std::as_const(saved), &rebuilt})
+            for (const QString& path : *files)
+                if (!path.isEmpty())
+                    QFile::remove(path);
+    };
+    size_t switched = 0;
+    try {
+        for (size_t i = 0; i < targets.size(); ++i)
+            if (!saved[i].isEmpty()) {
+                QFile::remove(saved[i]);
+                copyStore(targets[i], saved[i]);
+            }
+        for (; switched < targets.size(); ++switched)
+            switchTo(rebuilt[switched], targets[switched]);
+    } catch (...) {
+        for (size_t i = 0; i < switched; ++i)
+            if (!saved[i].isEmpty())
+                switchTo(saved[i], targets[i]);
+        cleanUp();
+        throw;
+    }
+    cleanUp();
 }

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <functional>
+#include <vector>
 
 class Settings;
 
@@ -31,6 +32,7 @@ public:
 
 private:
     void requireFileStores() const;
+    void switchAll(const std::vector<QString>& rebuilt) const;
 
     ConnectionParams m_shop;
     ConnectionParams m_cars;

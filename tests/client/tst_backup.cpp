@@ -130,7 +130,10 @@ private slots:
         QCOMPARE(rowsOf(shopFile(shop)), shopBefore);
         QCOMPARE(rowsOf(carFile(shop)), carsBefore);
         QCOMPARE(column(shopFile(shop), QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
-        QVERIFY(!QFile::exists(shopFile(shop) + QStringLiteral(".restoring")));
+        for (const QString& leftover : {QStringLiteral(".restoring"), QStringLiteral(".before-restore")}) {
+            QVERIFY(!QFile::exists(shopFile(shop) + leftover));
+            QVERIFY(!QFile::exists(carFile(shop) + leftover));
+        }
         // The program opens the restored stores as its own.
         TDataModule3 dm(*shop.settings);
         QVERIFY(dm.ADOQuery1->active());
