@@ -1,6 +1,7 @@
 #include "ClientQuickFilter.h"
 
 #include "DataSource.h"
+#include "DatabaseError.h"
 #include "Dataset.h"
 
 namespace {
@@ -27,11 +28,7 @@ ClientQuickFilter::ClientQuickFilter(Dataset* clients, Dataset* cars, QObject* p
         connect(ds, &Dataset::posted, this, [this] { m_stale = true; });
 }
 
-ClientQuickFilter::~ClientQuickFilter()
-{
-    if (m_clients)
-        m_clients->setRowFilter({});
-}
+ClientQuickFilter::~ClientQuickFilter() = default;
 
 void ClientQuickFilter::setText(const QString& text)
 {
@@ -46,14 +43,16 @@ void ClientQuickFilter::setText(const QString& text)
     }
     if (m_stale)
         rebuild();
-    m_hits = m_find.find(m_text);
+    *m_hits = m_find.find(m_text);
     applyFilter();
 }
 
 void ClientQuickFilter::applyFilter()
 {
     // Rows added after the index was built (a new client being typed) show.
-    m_clients->setRowFilter([this](int row) { return std::size_t(row) >= m_hits.size() || m_hits[std::size_t(row)]; });
+    // The hits are shared, not reached through this object, so the filter
+    // stays sound whichever of the two goes first.
+    m_clients->setRowFilter([hits = m_hits](int row) { return std::size_t(row) >= hits->size() || (*hits)[std::size_t(row)]; });
 }
 
 // Clients are numbered as the client list holds them, so a hit is a held row.
@@ -92,7 +91,7 @@ void ClientQuickFilter::onClientsOpened()
     if (!filtering())
         return;
     rebuild();
-    m_hits = m_find.find(m_text);
+    *m_hits = m_find.find(m_text);
 }
 
 // Cars read again may find other clients by VIN; the client list changes
@@ -104,8 +103,14 @@ void ClientQuickFilter::onCarsOpened()
         return;
     rebuild();
     std::vector<char> hits = m_find.find(m_text);
-    if (hits == m_hits)
+    if (hits == *m_hits)
         return;
-    m_hits = std::move(hits);
-    applyFilter();
+    *m_hits = std::move(hits);
+    // Inside the cars' opening signal nothing may throw: a client change that
+    // cannot be written keeps the list as it was until the next keystroke.
+    try {
+        applyFilter();
+    } catch (const DatabaseError& e) {
+        qWarning("%s", e.what());
+    }
 }

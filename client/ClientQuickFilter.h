@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <memory>
 #include <vector>
 
 class Dataset;
@@ -33,7 +34,7 @@ private:
     QPointer<Dataset> m_clients;
     QPointer<Dataset> m_cars;
     QuickFind m_find;
-    std::vector<char> m_hits;
+    std::shared_ptr<std::vector<char>> m_hits = std::make_shared<std::vector<char>>();
     QString m_text;
     bool m_stale = true;
 };
