@@ -7,7 +7,6 @@ class PostgresDialect : public SqlDialect {
 public:
     QString name() const override { return QStringLiteral("PostgreSQL"); }
     QString driver() const override { return QStringLiteral("QPSQL"); }
-    QStringList createTable(const TableSpec& table) const override;
     QString quoteIdentifier(const QString& name) const override;
     QString dateText(const QString& quotedColumn) const override;
     QString between(const QString& quotedColumn, const QString& from, const QString& to) const override;
@@ -17,6 +16,10 @@ public:
     QString tableExists() const override;
     QString returningKey(const QString& quotedKey) const override;
     bool deleteCanFeedInsert() const override { return true; }
+
+protected:
+    QString columnDefinition(const ColumnSpec& column) const override;
+    QStringList tableExtras(const TableSpec& table) const override;
 
 private:
     QStringList auditTriggers(const TableSpec& table) const;

@@ -16,8 +16,9 @@ public:
     virtual QString name() const = 0;
     virtual QString driver() const = 0;   // Qt Sql driver name
 
-    // DDL that creates the table and its indexes if missing; safe to run again.
-    virtual QStringList createTable(const TableSpec& table) const = 0;
+    // DDL that creates the table, its indexes and what the backend adds to
+    // them (tableExtras) if missing; safe to run again.
+    QStringList createTable(const TableSpec& table) const;
 
     virtual QString quoteIdentifier(const QString& name) const = 0;
     // A date or timestamp column as text "dd.mm.yyyy".
@@ -58,6 +59,19 @@ public:
     }
     // Whether a query without ORDER BY returns a table's rows in key order.
     virtual bool keepsKeyOrder() const { return false; }
+
+protected:
+    // One column of CREATE TABLE, name included.
+    virtual QString columnDefinition(const ColumnSpec& column) const = 0;
+    // Statements that follow the table's and its indexes' creation (triggers).
+    virtual QStringList tableExtras(const TableSpec& table) const
+    {
+        Q_UNUSED(table);
+        return {};
+    }
+    // A text column of `type` whose width the store itself enforces, by a
+    // named check so that the refusal says which field and how long.
+    QString limitedText(const ColumnSpec& column, const QString& type, const QString& lengthFunction) const;
 };
 
 // The dialect of a Qt Sql driver name; throws DatabaseError for one we do not speak.

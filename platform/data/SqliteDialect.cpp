@@ -8,31 +8,24 @@
 
 // Widths are enforced by the store itself, so an over-long value is refused
 // whoever writes it. Dates are kept as local-time text that sorts in order.
-QStringList SqliteDialect::createTable(const TableSpec& table) const
+QString SqliteDialect::columnDefinition(const ColumnSpec& c) const
 {
-    QStringList columns;
-    for (const ColumnSpec& c : table.columns) {
-        const QString q = quoteIdentifier(c.name);
-        switch (c.kind) {
-        case ColumnSpec::Key:
-        case ColumnSpec::Surrogate: columns << q + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT"); break;
-        case ColumnSpec::Integer: columns << q + QStringLiteral(" INTEGER"); break;
-        case ColumnSpec::Real: columns << q + QStringLiteral(" REAL"); break;
-        case ColumnSpec::Text:
-            // A named constraint makes the refusal say which field and how long.
-            columns << QStringLiteral("%1 TEXT CONSTRAINT %2 CHECK (length(%1) <= %3)")
-                           .arg(q, quoteIdentifier(QStringLiteral("%1: не более %2 символов").arg(c.name).arg(c.size)))
-                           .arg(c.size);
-            break;
-        case ColumnSpec::Timestamp:
-            columns << q + QStringLiteral(" DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'))");
-            break;
-        }
+    const QString q = quoteIdentifier(c.name);
+    switch (c.kind) {
+    case ColumnSpec::Key:
+    case ColumnSpec::Surrogate: return q + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+    case ColumnSpec::Integer: return q + QStringLiteral(" INTEGER");
+    case ColumnSpec::Real: return q + QStringLiteral(" REAL");
+    case ColumnSpec::Text: return limitedText(c, QStringLiteral("TEXT"), QStringLiteral("length"));
+    case ColumnSpec::Timestamp:
+        return q + QStringLiteral(" DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'))");
     }
-    QStringList ddl{QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(quoteIdentifier(table.name), columns.join(QStringLiteral(", ")))};
-    for (const IndexSpec& i : table.indexes)
-        ddl << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                   .arg(quoteIdentifier(i.name), quoteIdentifier(table.name), quoteIdentifier(i.column));
+    return q;
+}
+
+QStringList SqliteDialect::tableExtras(const TableSpec& table) const
+{
+    QStringList ddl;
     if (table.appendOnly)
         for (const char* event : {"UPDATE", "DELETE"})
             ddl << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, %4); END")

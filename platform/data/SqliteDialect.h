@@ -12,7 +12,6 @@ public:
 
     QString name() const override { return QStringLiteral("SQLite"); }
     QString driver() const override { return QStringLiteral("QSQLITE"); }
-    QStringList createTable(const TableSpec& table) const override;
     QString quoteIdentifier(const QString& name) const override;
     QString dateText(const QString& quotedColumn) const override;
     QString between(const QString& quotedColumn, const QString& from, const QString& to) const override;
@@ -32,4 +31,8 @@ public:
     {
         return QStringLiteral("select count(*) from sqlite_master where type = 'table' and lower(name) = lower(:name)");
     }
+
+protected:
+    QString columnDefinition(const ColumnSpec& column) const override;
+    QStringList tableExtras(const TableSpec& table) const override;
 };
