@@ -1,18 +1,14 @@
 #include "StoreBackup.h"
 
+#include "BackupArchive.h"
 #include "DatabaseError.h"
+#include "ServerBackup.h"
 #include "Settings.h"
 #include "Unit3.h"
 
-#include <QCryptographicHash>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
@@ -25,13 +21,6 @@
 namespace {
 const QString backupSource = QStringLiteral("Backup");
 const QString restoreSource = QStringLiteral("Restore");
-
-const QByteArray magic = QByteArrayLiteral("KOLVATUR BACKUP\n");
-const QByteArray trailerTag = QByteArrayLiteral("SHA256 ");
-constexpr qint64 trailerSize = 7 + 64 + 1;
-constexpr int formatVersion = 1;
-constexpr qint64 maxHeaderSize = 64 * 1024;
-constexpr qint64 chunkSize = 1024 * 1024;
 
 // The stores in the order the archive holds them.
 struct StoreEntry {
@@ -111,122 +100,6 @@ void copyStore(const QString& from, const QString& to)
                                               .arg(QDir::toNativeSeparators(from), QString::fromUtf8(sqlite3_errstr(rc))));
 }
 
-class HashingWriter {
-public:
-    explicit HashingWriter(QSaveFile& file) : m_file(file) {}
-    void write(const QByteArray& bytes)
-    {
-        m_hash.addData(bytes);
-        if (m_file.write(bytes) != bytes.size())
-            throw DatabaseError(backupSource, QStringLiteral("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString()));
-    }
-    void writeFile(const QString& path)
-    {
-        QFile in(path);
-        if (!in.open(QIODevice::ReadOnly))
-            throw DatabaseError(backupSource, QStringLiteral("Cannot read %1").arg(path));
-        while (!in.atEnd())
-            write(in.read(chunkSize));
-    }
-    QByteArray trailer() { return trailerTag + m_hash.result().toHex() + '\n'; }
-
-private:
-    QSaveFile& m_file;
-    QCryptographicHash m_hash{QCryptographicHash::Sha256};
-};
-
-// ---------------------------------------------------------------- reading
-
-struct Payload {
-    QString name;
-    qint64 offset = 0;
-    qint64 size = 0;
-};
-
-struct Archive {
-    QJsonObject header;
-    std::vector<Payload> payloads;
-};
-
-[[noreturn]] void refuse(const QString& file, const QString& why)
-{
-    throw DatabaseError(restoreSource, QStringLiteral("%1 %2; no store was changed").arg(QDir::toNativeSeparators(file), why));
-}
-
-void checkChecksum(QFile& in, const QString& file)
-{
-    const qint64 contentSize = in.size() - trailerSize;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    in.seek(0);
-    for (qint64 left = contentSize; left > 0;) {
-        const QByteArray chunk = in.read(qMin(left, chunkSize));
-        if (chunk.isEmpty())
-            refuse(file, QStringLiteral("cannot be read"));
-        hash.addData(chunk);
-        left -= chunk.size();
-    }
-    const QByteArray trailer = in.read(trailerSize);
-    if (!trailer.startsWith(trailerTag) || !trailer.endsWith('\n'))
-        refuse(file, QStringLiteral("is damaged (its checksum is missing)"));
-    if (trailer.mid(trailerTag.size(), 64) != hash.result().toHex())
-        refuse(file, QStringLiteral("is damaged (its checksum does not match)"));
-}
-
-// Checks the whole file before anything is read from it: the mark, the
-// checksum, then the header's account of the payloads.
-Archive readArchive(const QString& file, const QString& backend)
-{
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        refuse(file, QStringLiteral("cannot be opened: %1").arg(in.errorString()));
-    if (in.read(magic.size()) != magic || in.size() < magic.size() + trailerSize)
-        refuse(file, QStringLiteral("is not a Kolvatur backup"));
-    checkChecksum(in, file);
-    in.seek(magic.size());
-    const QByteArray line = in.readLine(maxHeaderSize);
-    const QJsonObject header = QJsonDocument::fromJson(line).object();
-    if (header.value(QLatin1String("format")).toInt() != formatVersion)
-        refuse(file, QStringLiteral("is a backup of a format this program does not know"));
-    if (header.value(QLatin1String("backend")).toString() != backend)
-        refuse(file, QStringLiteral("is a backup of a %1 shop, not of this %2 shop")
-                         .arg(header.value(QLatin1String("backend")).toString(), backend));
-    Archive archive{header, {}};
-    qint64 offset = in.pos();
-    for (const QJsonValue& v : header.value(QLatin1String("stores")).toArray()) {
-        const QJsonObject store = v.toObject();
-        const qint64 size = store.value(QLatin1String("size")).toInteger(-1);
-        archive.payloads.push_back({store.value(QLatin1String("name")).toString(), offset, size});
-        offset += qMax<qint64>(size, 0);
-    }
-    if (offset != in.size() - trailerSize)
-        refuse(file, QStringLiteral("is damaged (its contents do not match its header)"));
-    return archive;
-}
-
-const Payload& payloadOf(const Archive& archive, const QString& name, const QString& file)
-{
-    for (const Payload& p : archive.payloads)
-        if (p.name == name && p.size > 0)
-            return p;
-    refuse(file, QStringLiteral("holds no %1 store").arg(name));
-}
-
-void extract(const QString& file, const Payload& payload, const QString& to)
-{
-    QFile in(file);
-    QFile out(to);
-    if (!in.open(QIODevice::ReadOnly) || !in.seek(payload.offset) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw DatabaseError(restoreSource, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(to), out.errorString()));
-    for (qint64 left = payload.size; left > 0;) {
-        const QByteArray chunk = in.read(qMin(left, chunkSize));
-        if (chunk.isEmpty() || out.write(chunk) != chunk.size())
-            throw DatabaseError(restoreSource, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(to), out.errorString()));
-        left -= chunk.size();
-    }
-    if (!out.flush())
-        throw DatabaseError(restoreSource, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(to), out.errorString()));
-}
-
 // The rebuilt store must be sound and hold every table the program opens.
 void verify(const StoreEntry& store, const QString& path)
 {
@@ -263,71 +136,41 @@ void switchTo(const QString& rebuilt, const QString& store)
         throw DatabaseError(restoreSource, QStringLiteral("Cannot replace %1: %2")
                                                .arg(QDir::toNativeSeparators(store), QString::fromStdString(error.message())));
 }
-
-class StepCounter {
-public:
-    StepCounter(const StoreBackup::Progress& progress, int total) : m_progress(progress), m_total(total) {}
-    void next()
-    {
-        if (m_progress)
-            m_progress(++m_done, m_total);
-    }
-
-private:
-    const StoreBackup::Progress& m_progress;
-    int m_total;
-    int m_done = 0;
-};
 }
 
 StoreBackup::StoreBackup(ConnectionParams shop, ConnectionParams cars) : m_shop(std::move(shop)), m_cars(std::move(cars)) {}
 
 StoreBackup::StoreBackup(const Settings& settings) : StoreBackup(shopStoreParams(settings), carStoreParams(settings)) {}
 
-void StoreBackup::requireFileStores() const
+bool StoreBackup::onServer() const
 {
-    if (m_shop.driver != QLatin1String("QSQLITE"))
-        throw DatabaseError(backupSource, QStringLiteral("Backup and restore are not yet for PostgreSQL: use pg_dump and pg_restore"));
+    return m_shop.driver != QLatin1String("QSQLITE");
 }
 
 void StoreBackup::backup(const QString& file, const Progress& progress) const
 {
-    requireFileStores();
-    StepCounter steps(progress, backupSteps);
+    if (onServer())
+        return ServerBackup(m_shop, m_cars).backup(file, progress);
+    BackupArchive::Steps steps(progress, backupSteps);
     QTemporaryDir scratch;
     if (!scratch.isValid())
         throw DatabaseError(backupSource, QStringLiteral("Cannot make a temporary folder: %1").arg(scratch.errorString()));
-    QJsonArray stores;
+    std::vector<std::pair<QString, QString>> copies;
     for (const StoreEntry& store : entries(m_shop, m_cars)) {
-        const QString copy = scratch.filePath(store.name);
-        copyStore(store.params.database, copy);
-        stores.append(QJsonObject{{QStringLiteral("name"), store.name}, {QStringLiteral("size"), QFileInfo(copy).size()}});
+        copies.emplace_back(store.name, scratch.filePath(store.name));
+        copyStore(store.params.database, copies.back().second);
         steps.next();
     }
-    const QJsonObject header{{QStringLiteral("format"), formatVersion},
-                             {QStringLiteral("backend"), m_shop.driver},
-                             {QStringLiteral("created"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
-                             {QStringLiteral("stores"), stores}};
-    // The file appears only when complete: an interrupted backup leaves no torn archive.
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        throw DatabaseError(backupSource, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(file), out.errorString()));
-    HashingWriter writer(out);
-    writer.write(magic);
-    writer.write(QJsonDocument(header).toJson(QJsonDocument::Compact) + '\n');
-    for (const StoreEntry& store : entries(m_shop, m_cars))
-        writer.writeFile(scratch.filePath(store.name));
-    const QByteArray trailer = writer.trailer();
-    if (out.write(trailer) != trailer.size() || !out.commit())
-        throw DatabaseError(backupSource, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(file), out.errorString()));
+    BackupArchive::write(file, {}, m_shop.driver, copies);
     steps.next();
 }
 
 void StoreBackup::restore(const QString& file, const Progress& progress) const
 {
-    requireFileStores();
-    StepCounter steps(progress, restoreSteps);
-    const Archive archive = readArchive(file, m_shop.driver);
+    if (onServer())
+        return ServerBackup(m_shop, m_cars).restore(file, progress);
+    BackupArchive::Steps steps(progress, restoreSteps);
+    const BackupArchive::Contents archive = BackupArchive::read(file, m_shop.driver);
     steps.next();
     // Rebuilt beside each store, on its file system, so the switch is a rename.
     std::vector<QString> rebuilt;
@@ -342,7 +185,7 @@ void StoreBackup::restore(const QString& file, const Progress& progress) const
                 throw DatabaseError(restoreSource, QStringLiteral("Cannot create the folder %1").arg(target.absolutePath()));
             const QString path = target.absoluteFilePath() + QStringLiteral(".restoring");
             rebuilt.push_back(path);
-            extract(file, payloadOf(archive, store.name, file), path);
+            BackupArchive::extract(file, BackupArchive::payload(archive, store.name, file), path);
             verify(store, path);
             steps.next();
         }

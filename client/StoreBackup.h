@@ -1,8 +1,7 @@
 #pragma once
-// Backup and restore of both stores in one archive file. The archive starts
-// with a header that names it a Kolvatur backup (format, backend, when, which
-// stores) and ends with a SHA-256 of everything before it, so a damaged or
-// foreign file is refused before any store is touched.
+// Backup and restore of both stores in one archive file (see BackupArchive).
+// SQLite stores are copied here; stores on a PostgreSQL server go to ServerBackup.
+#include "BackupArchive.h"
 #include "Connection.h"
 
 #include <QString>
@@ -14,7 +13,7 @@ class Settings;
 class StoreBackup {
 public:
     // Called after each step with the steps done and the steps in all.
-    using Progress = std::function<void(int done, int total)>;
+    using Progress = BackupArchive::Progress;
 
     StoreBackup(ConnectionParams shop, ConnectionParams cars);
     explicit StoreBackup(const Settings& settings);
@@ -23,15 +22,16 @@ public:
     // workstations write. Throws DatabaseError; `file` is then left as it was.
     void backup(const QString& file, const Progress& progress = {}) const;
     // Replaces both stores with the archive's. The archive is checked and each
-    // store rebuilt and verified in a new file beside it before anything is
-    // switched; throws DatabaseError with the stores untouched.
+    // store rebuilt and verified beside it (a new file, or a new database on
+    // the server) before anything is switched; throws DatabaseError with the
+    // stores untouched.
     void restore(const QString& file, const Progress& progress = {}) const;
 
     static constexpr int backupSteps = 3;
     static constexpr int restoreSteps = 4;
 
 private:
-    void requireFileStores() const;
+    bool onServer() const;
     void switchAll(const std::vector<QString>& rebuilt) const;
 
     ConnectionParams m_shop;

@@ -1,0 +1,27 @@
+#pragma once
+// One of the PostgreSQL client programs (pg_dump, pg_restore) run on the
+// shop's server. Arguments go to the program as a list, never through a
+// shell; the server, port and user go through libpq's environment, and the
+// password never goes anywhere: the program logs in as Kolvatur does
+// (~/.pgpass, a service file, the server's own login) and never asks.
+#include "Connection.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class PgTool {
+public:
+    // `source` names the work in error messages ("Backup", "Restore").
+    PgTool(QString program, const ConnectionParams& server, QString source);
+
+    // Runs the program and returns what it wrote to its standard output.
+    // Throws DatabaseError when it is missing, fails or crashes, with what it
+    // wrote to its error output.
+    QByteArray run(const QStringList& arguments) const;
+
+private:
+    QString m_program;
+    ConnectionParams m_server;
+    QString m_source;
+};
