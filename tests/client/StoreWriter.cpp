@@ -1,6 +1,7 @@
 // A workstation that keeps writing: it stores numbered pairs of order lines,
 // each pair in one transaction, until it is stopped. It says "writing" once
-// the first pair is committed.
+// the first pair is committed. Arguments: the store's file, or QPSQL and the
+// database's name on the server libpq's environment names.
 #include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -12,9 +13,11 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    db.setDatabaseName(app.arguments().value(1));
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    const bool onServer = app.arguments().value(1) == QLatin1String("QPSQL");
+    QSqlDatabase db = QSqlDatabase::addDatabase(onServer ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"));
+    db.setDatabaseName(app.arguments().value(onServer ? 2 : 1));
+    if (!onServer)
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
         return 1;
     QSqlQuery q(db);
