@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenuBar>
@@ -257,6 +258,29 @@ private slots:
         QVERIFY(dm.ADOQuery1->active());
     }
 
+    // A shop starting again on a new machine or server has no stores yet:
+    // the restore makes them.
+    void restoreMakesStoresThatAreGone()
+    {
+        ShopFixture shop;
+        const QStringList shopBefore = rowsOf(shopStore(shop));
+        const QStringList carsBefore = rowsOf(carStore(shop));
+        const QString archive = shop.path(QStringLiteral("shop.kbak"));
+        StoreBackup(*shop.settings).backup(archive);
+        if (TestBackend::onServer()) {
+            ConnectionParams server = shopStore(shop);
+            server.database = QStringLiteral("postgres");
+            QVERIFY(run(server, QStringLiteral("DROP DATABASE \"%1\"").arg(shopStore(shop).database)));
+        } else {
+            QVERIFY(QDir(QFileInfo(shopStore(shop).database).absolutePath()).removeRecursively());
+        }
+
+        StoreBackup(*shop.settings).restore(archive);
+        QCOMPARE(rowsOf(shopStore(shop)), shopBefore);
+        QCOMPARE(rowsOf(carStore(shop)), carsBefore);
+        QCOMPARE(leftovers(shop), QStringList());
+    }
+
     // A workstation commits pairs of order lines while the backup runs: the
     // backup holds whole pairs 1..k, none torn, none missing.
     void backupWhileAWorkstationWritesHoldsOneCommittedState()
@@ -376,7 +400,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("a table missing") << "drop-table" << "has no table";
         QTest::newRow("fewer rows than the backup counted") << "count" << "were restored";
-        QTest::newRow("a dump the server's tools cannot read") << "bad-dump" << "pg_restore failed";
+        QTest::newRow("a dump the server's tools cannot read") << "bad-dump" << "pg_restore failed: pg_restore: error: unsupported version";
     }
     void aBackupOfAnUnsoundStoreIsNotSwitchedIn()
     {
