@@ -10,22 +10,36 @@ PgTool::PgTool(QString program, const ConnectionParams& server, QString source)
 {
 }
 
+namespace {
+QString connectValue(QString value)
+{
+    value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    value.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + value + QLatin1Char('\'');
+}
+}
+
+// Empty values are left to libpq's own defaults (PGHOST, a service file, the
+// local socket), as Kolvatur's connection leaves them.
+QString PgTool::connectOption(const QString& database) const
+{
+    QStringList values{QStringLiteral("dbname=") + connectValue(database)};
+    if (!m_server.host.isEmpty())
+        values << QStringLiteral("host=") + connectValue(m_server.host);
+    if (m_server.port > 0)
+        values << QStringLiteral("port=") + connectValue(QString::number(m_server.port));
+    if (!m_server.user.isEmpty())
+        values << QStringLiteral("user=") + connectValue(m_server.user);
+    return QStringLiteral("--dbname=") + values.join(QLatin1Char(' '));
+}
+
 QByteArray PgTool::run(const QStringList& arguments) const
 {
     const QString path = QStandardPaths::findExecutable(m_program);
     if (path.isEmpty())
         throw DatabaseError(m_source, QStringLiteral("The program %1 was not found: install the PostgreSQL client programs "
                                                      "(the Debian package postgresql-client)").arg(m_program));
-    // Empty values are left to libpq's own defaults, as the program's connection leaves them.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!m_server.host.isEmpty())
-        env.insert(QStringLiteral("PGHOST"), m_server.host);
-    if (m_server.port > 0)
-        env.insert(QStringLiteral("PGPORT"), QString::number(m_server.port));
-    if (!m_server.user.isEmpty())
-        env.insert(QStringLiteral("PGUSER"), m_server.user);
-    // Read by libpq as a plain name, never as connection options.
-    env.insert(QStringLiteral("PGDATABASE"), m_server.database);
     if (!m_server.workstation.isEmpty())
         env.insert(QStringLiteral("PGAPPNAME"), m_server.workstation);
     QProcess process;

@@ -38,15 +38,6 @@ QString schemaPattern(const QString& schema)
     return QStringLiteral("--schema=") + quoted(schema);
 }
 
-// A libpq connection string naming only the database, so a name holding
-// "=" is never read as connection options.
-QString databaseOption(QString database)
-{
-    database.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    database.replace(QLatin1Char('\''), QLatin1String("\\'"));
-    return QStringLiteral("--dbname=dbname='%1'").arg(database);
-}
-
 // `<database>_<word>_<random>`, cut to the server's longest name so it is never truncated into another.
 QString sideName(const QString& database, const QString& word)
 {
@@ -167,11 +158,12 @@ void dropDatabase(const Session& server, const QString& database)
 }
 
 // The live database steps aside and the restored one takes its name in one
-// transaction: workstations find either the old store or the new one, never none.
-void switchDatabases(const Session& server, const QString& restored, const QString& live)
+// transaction: workstations find either the old store or the new one, never
+// none. Returns the name the old one was given, empty when there was none.
+QString switchDatabases(const Session& server, const QString& restored, const QString& live)
 {
     const bool hadLive = databaseExists(server, live);
-    const QString replaced = sideName(live, QStringLiteral("replaced"));
+    const QString replaced = hadLive ? sideName(live, QStringLiteral("replaced")) : QString();
     QStringList renames;
     if (hadLive)
         renames << QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quoted(live), quoted(replaced));
@@ -191,15 +183,7 @@ void switchDatabases(const Session& server, const QString& restored, const QStri
     }
     if (!q.exec(QStringLiteral("COMMIT")))
         throw DatabaseError(restoreSource, SqlText::errorText(q.lastError()));
-    if (!hadLive)
-        return;
-    // As with a file store, the replaced store is not kept: the backup is the copy.
-    try {
-        dropDatabase(server, replaced);
-    } catch (const DatabaseError& e) {
-        throw DatabaseError(restoreSource, QStringLiteral("Both stores are restored, but the database they replaced is left as %1: %2")
-                                               .arg(replaced, e.databaseMessage()));
-    }
+    return replaced;
 }
 }
 
@@ -222,10 +206,10 @@ void ServerBackup::backup(const QString& file, const BackupArchive::Progress& pr
     const QString snapshot = live.value(QStringLiteral("SELECT pg_export_snapshot()")).toString();
     const QJsonObject rows = countRows(live, {shopSchema, carSchema});
     steps.next();
-    PgTool(QStringLiteral("pg_dump"), m_shop, backupSource)
-        .run({QStringLiteral("--format=custom"), QStringLiteral("--no-password"), QStringLiteral("--no-sync"),
-              QStringLiteral("--snapshot=") + snapshot, QStringLiteral("--file=") + dumpFile, schemaPattern(shopSchema),
-              schemaPattern(carSchema)});
+    const PgTool pgDump(QStringLiteral("pg_dump"), m_shop, backupSource);
+    pgDump.run({QStringLiteral("--format=custom"), QStringLiteral("--no-password"), QStringLiteral("--no-sync"),
+                QStringLiteral("--snapshot=") + snapshot, QStringLiteral("--file=") + dumpFile, schemaPattern(shopSchema),
+                schemaPattern(carSchema), pgDump.connectOption(m_shop.database)});
     live.exec(QStringLiteral("COMMIT"));
     steps.next();
     const QJsonObject header{{QStringLiteral("server"), version},
@@ -253,12 +237,13 @@ void ServerBackup::restore(const QString& file, const BackupArchive::Progress& p
     steps.next();
     const QString restored = sideName(m_shop.database, QStringLiteral("restoring"));
     server.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(quoted(restored)));
+    QString replaced;
     try {
         restoreInto(restored, dumpFile, folder.path());
         steps.next();
         verify(restored, archive.header);
         steps.next();
-        switchDatabases(server, restored, m_shop.database);
+        replaced = switchDatabases(server, restored, m_shop.database);
     } catch (...) {
         try {
             dropDatabase(server, restored);
@@ -268,6 +253,15 @@ void ServerBackup::restore(const QString& file, const BackupArchive::Progress& p
         throw;
     }
     steps.next();
+    // As with a file store, the replaced store is not kept: the backup is the copy.
+    if (replaced.isEmpty())
+        return;
+    try {
+        dropDatabase(server, replaced);
+    } catch (const DatabaseError& e) {
+        throw DatabaseError(restoreSource, QStringLiteral("Both stores are restored, but the database they replaced is left as %1: %2")
+                                               .arg(replaced, e.databaseMessage()));
+    }
 }
 
 void ServerBackup::restoreInto(const QString& database, const QString& dump, const QString& folder) const
@@ -286,7 +280,7 @@ void ServerBackup::restoreInto(const QString& database, const QString& dump, con
         throw DatabaseError(restoreSource, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(listFile), out.errorString()));
     out.close();
     pgRestore.run({QStringLiteral("--no-owner"), QStringLiteral("--no-password"), QStringLiteral("--single-transaction"),
-                   QStringLiteral("--exit-on-error"), QStringLiteral("--use-list=") + listFile, databaseOption(database), dump});
+                   QStringLiteral("--exit-on-error"), QStringLiteral("--use-list=") + listFile, pgRestore.connectOption(database), dump});
 }
 
 // The program must find every table it opens, and each table must hold the
