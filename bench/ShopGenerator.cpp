@@ -166,11 +166,30 @@ void fillCars(const Connection& cars, Random& rng, int clients, int count)
         insert.run({QString::fromUtf8(rng.pick(models)), rng.code(17), QString::fromUtf8(rng.pick(engines)),
                     QString::fromUtf8(rng.pick(gearboxes)), double(1 + rng.below(clients))});
 }
+
+
+// The made-up history is loaded as an import would be, not typed by clerks:
+// the audit log stays empty, so the files hold only what Kolvatur holds in
+// memory. On SQLite the log is written by this session's own triggers.
+void withoutLog(const Connection& connection)
+{
+    if (connection.dialect().driver() != QLatin1String("QSQLITE"))
+        return;
+    QSqlQuery names(connection.database());
+    QStringList triggers;
+    if (names.exec(QStringLiteral("select name from sqlite_temp_master where type = 'trigger'")))
+        while (names.next())
+            triggers << names.value(0).toString();
+    for (const QString& name : triggers)
+        connection.exec(connection.name(), QStringLiteral("drop trigger temp.") + connection.dialect().quoteIdentifier(name));
+}
 }
 
 void ShopGenerator::fill(const Connection& shop, const Connection& cars, const ShopSize& size)
 {
     Random rng(20261216);
+    withoutLog(shop);
+    withoutLog(cars);
     inTransaction(shop, [&] {
         fillClients(shop, rng, size.clients);
         fillArchive(shop, rng, size.clients, size.archiveLines);

@@ -15,6 +15,7 @@
 #include "ShopGenerator.h"
 #include "SqlText.h"
 #include "Startup.h"
+#include "StoreSchema.h"
 #include "Unit2.h"
 #include "Unit3.h"
 
@@ -399,6 +400,11 @@ void archiveMoveRow(const Shop& big)
     const Connection& conn = *dm->ADOConnection1;
     double ours = 1e30, raw = 1e30;
     RawSqlite rawDb(big.shopFile);
+    // The store logs every archive line it is given, in the same transaction;
+    // the baseline's connection writes the same log through the same triggers.
+    for (const TableSpec& spec : StoreSchema::shop().tables())
+        for (const QString& statement : conn.dialect().sessionAudit(spec, QStringLiteral("BENCH")))
+            rawDb.exec(statement);
     for (int i = 0; i < 3; ++i) {
         ShopGenerator::addCurrentOrder(conn, 1000, 50);
         dm->ADOTable2->refresh();
@@ -415,7 +421,7 @@ void archiveMoveRow(const Shop& big)
             rawDb.step(SqlText::join(dm->ADOQuery7->sql()));
         }));
     }
-    addRatio(QStringLiteral("move of 1,000 current lines to the archive"), ours * 1000, raw * 1000, QStringLiteral("ms"), 1.3, true);
+    addRatio(QStringLiteral("move of 1,000 current lines to the archive (audit log written in both)"), ours * 1000, raw * 1000, QStringLiteral("ms"), 1.3, true);
 }
 }
 
