@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-// KOLVATUR_INSTALLED_GAMES and KOLVATUR_INSTALLED_DATA: the installed tree's
+// KOLVATUR_INSTALLED_GAMES, _DATA and _MODULES: the installed tree's
 // folders relative to its program folder, passed in by the build from its
 // install directories (relative, so the tree can move as a whole).
 
@@ -30,6 +30,11 @@ QString InstallLayout::gamesRoot() const
 QString InstallLayout::sharedDataFolder() const
 {
     return fromProgram(isInstalled() ? QStringLiteral(KOLVATUR_INSTALLED_DATA) : QStringLiteral("."));
+}
+
+QString InstallLayout::moduleFolder() const
+{
+    return fromProgram(isInstalled() ? QStringLiteral(KOLVATUR_INSTALLED_MODULES) : QStringLiteral("."));
 }
 
 QString InstallLayout::workOrderTemplate() const

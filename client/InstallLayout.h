@@ -3,8 +3,9 @@
 // that a build tree and an installed tree both work without any path written
 // into the program:
 //   build tree:      <stage>/Kolvatur, games in <stage>/games,
-//                    shared files (the default work order) in <stage>
+//                    shared files (the default work order) and modules in <stage>
 //   installed tree:  <prefix>/bin/Kolvatur, games in <prefix>/lib/kolvatur/games,
+//                    modules in <prefix>/lib/kolvatur,
 //                    shared files in <prefix>/share/kolvatur
 // A configured games root or work order still wins; that choice is the caller's.
 #include <QDir>
@@ -19,6 +20,8 @@ public:
     bool isInstalled() const;
     QString gamesRoot() const;
     QString sharedDataFolder() const;
+    // Where the program's own loadable modules (the web view) lie.
+    QString moduleFolder() const;
     // The default work-order template, Vrendik.rav in the shared folder.
     QString workOrderTemplate() const;
 

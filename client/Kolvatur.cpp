@@ -8,8 +8,6 @@
 
 int main(int argc, char** argv)
 {
-    // The mini browser's web engine shares its drawing context with the windows.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     KolvaturApplication app(argc, argv);
     // Desktops match the windows to the menu entry ru.kolvatur_avto.Kolvatur.desktop and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("ru.kolvatur_avto.Kolvatur"));

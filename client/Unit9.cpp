@@ -4,12 +4,14 @@
 #include "BrowserGlyphs.h"
 #include "MessageBoxes.h"
 #include "Settings.h"
+#include "WebView.h"
+#include "WebViewLoader.h"
 
 #include <QComboBox>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWebEngineView>
+#include <stdexcept>
 
 TForm9* Form9 = nullptr;
 
@@ -80,29 +82,36 @@ QToolButton* TForm9::addToolButton(const char* name, const QPixmap& picture, con
     return button;
 }
 
-QWebEngineView* TForm9::browser()
+// Null, after saying why, when the web engine cannot be loaded.
+WebView* TForm9::browser()
 {
-    if (!WebBrowser1) {
-        WebBrowser1 = new QWebEngineView(this);
+    if (!m_page) {
+        try {
+            m_page = WebViewLoader::create(this);
+        } catch (const std::runtime_error& e) {
+            MessageBoxes::showError(QString::fromStdString(e.what()), this);
+            return nullptr;
+        }
+        WebBrowser1 = m_page->widget();
         WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
         delete layout()->replaceWidget(m_blank, WebBrowser1);
         delete m_blank;
         m_blank = nullptr;
     }
-    return WebBrowser1;
+    return m_page;
 }
 
 // Before the first page there is no history to move in.
 void TForm9::ToolButton1Click()
 {
-    if (WebBrowser1)
-        WebBrowser1->back();
+    if (m_page)
+        m_page->back();
 }
 
 void TForm9::ToolButton2Click()
 {
-    if (WebBrowser1)
-        WebBrowser1->forward();
+    if (m_page)
+        m_page->forward();
 }
 
 // The text goes to the view as typed. An address naming no page at all is
@@ -115,5 +124,6 @@ void TForm9::ToolButton3Click()
         MessageBoxes::showError(refusal, this);
         return;
     }
-    browser()->load(BrowserAddress::toUrl(text));
+    if (WebView* page = browser())
+        page->load(BrowserAddress::toUrl(text));
 }

@@ -7,7 +7,7 @@
 class QComboBox;
 class QToolBar;
 class QToolButton;
-class QWebEngineView;
+class WebView;
 
 class TForm9 : public QWidget {
     Q_OBJECT
@@ -20,9 +20,9 @@ public:
     QToolButton* ToolButton2;
     QToolButton* ToolButton3;
     QComboBox* ComboBox1;
-    // Made by the first Open: until then nothing has been loaded and the
-    // web engine, with its own processes, has not been started.
-    QWebEngineView* WebBrowser1 = nullptr;
+    // Made by the first Open: until then the web engine, its libraries and
+    // its processes have not been loaded or started.
+    QWidget* WebBrowser1 = nullptr;
 
 public slots:
     void ToolButton1Click();
@@ -31,10 +31,11 @@ public slots:
 
 private:
     void buildToolBar();
-    QWebEngineView* browser();
+    WebView* browser();
     QToolButton* addToolButton(const char* name, const QPixmap& picture, const QString& hint);
 
     QWidget* m_blank; // the empty browser area before the first page
+    WebView* m_page = nullptr; // WebBrowser1's page view
 };
 
 extern TForm9* Form9;

@@ -8,6 +8,11 @@ function(kolvatur_add_test name)
   qt_add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
   kolvatur_warnings(${name})
+  # Windows tests find the program's modules (the web view) where it does.
+  target_compile_definitions(${name} PRIVATE KOLVATUR_STAGE_DIR="${KOLVATUR_STAGE_DIR}")
+  if(TARGET kolvatur-webview)
+    add_dependencies(${name} kolvatur-webview)
+  endif()
   if(NOT T_SERVER_ONLY)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES

@@ -9,6 +9,7 @@
 #include "Unit2.h"
 #include "Unit7.h"
 #include "Unit9.h"
+#include "WebViewLoader.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -18,10 +19,11 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QTcpSocket>
 #include <QTest>
 #include <QToolButton>
-#include <QWebEngineView>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -147,31 +149,35 @@ private:
         typeText(Form9->ComboBox1->lineEdit(), text);
     }
 
+    // The page view, reached as the program reaches it: through the module the
+    // mini browser loads, by the engine view's signals and properties.
+    static QWidget* engine() { return Form9->WebBrowser1; }
+
     // The first Open makes the view, so the watch on it may begin only after
     // the click; a page taken back from the cache may finish within it.
     static bool loadAndWait(QAbstractButton* button)
     {
         std::unique_ptr<QSignalSpy> finished;
         if (Form9->WebBrowser1)
-            finished = std::make_unique<QSignalSpy>(Form9->WebBrowser1, &QWebEngineView::loadFinished);
+            finished = std::make_unique<QSignalSpy>(engine(), SIGNAL(loadFinished(bool)));
         button->click();
         if (!Form9->WebBrowser1)
             return false;
         if (!finished)
-            finished = std::make_unique<QSignalSpy>(Form9->WebBrowser1, &QWebEngineView::loadFinished);
+            finished = std::make_unique<QSignalSpy>(engine(), SIGNAL(loadFinished(bool)));
         return (!finished->isEmpty() || finished->wait(loadTimeout)) && finished->last().value(0).toBool();
     }
 
-    static QUrl shownUrl() { return Form9->WebBrowser1 ? Form9->WebBrowser1->url() : QUrl(); }
+    static QUrl shownUrl() { return Form9->WebBrowser1 ? engine()->property("url").toUrl() : QUrl(); }
 
     // Follows the link at the top of the page with a mouse click: the engine
     // lets Back skip pages reached without one. A click that comes before the
     // page takes input is lost, so it clicks again until a load starts.
     static bool clickLink()
     {
-        QWebEngineView* view = Form9->WebBrowser1;
-        QSignalSpy started(view, &QWebEngineView::loadStarted);
-        QSignalSpy finished(view, &QWebEngineView::loadFinished);
+        QWidget* view = engine();
+        QSignalSpy started(view, SIGNAL(loadStarted()));
+        QSignalSpy finished(view, SIGNAL(loadFinished(bool)));
         for (int attempt = 0; attempt < 20 && started.isEmpty(); ++attempt) {
             QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(50, 50));
             started.wait(1000);
@@ -300,22 +306,22 @@ private slots:
         QVERIFY(openBrowser());
         setAddress(m_pages->address(QStringLiteral("one.html")));
         QVERIFY(loadAndWait(Form9->ToolButton3));
-        QCOMPARE(Form9->WebBrowser1->title(), QStringLiteral("Первая"));
+        QCOMPARE(engine()->property("title").toString(), QStringLiteral("Первая"));
 
         QVERIFY(clickLink());
-        QCOMPARE(Form9->WebBrowser1->title(), QStringLiteral("Вторая"));
+        QCOMPARE(engine()->property("title").toString(), QStringLiteral("Вторая"));
         QCOMPARE(Form9->ComboBox1->currentText(), m_pages->address(QStringLiteral("one.html")));
 
         Form9->close();
         QVERIFY(!Form9->isVisible());
         QVERIFY(openBrowser());
-        QCOMPARE(Form9->WebBrowser1->title(), QStringLiteral("Вторая"));
+        QCOMPARE(engine()->property("title").toString(), QStringLiteral("Вторая"));
         QCOMPARE(Form9->ComboBox1->currentText(), m_pages->address(QStringLiteral("one.html")));
 
         QVERIFY(loadAndWait(Form9->ToolButton1));
-        QCOMPARE(Form9->WebBrowser1->url(), QUrl(m_pages->address(QStringLiteral("one.html"))));
+        QCOMPARE(engine()->property("url").toUrl(), QUrl(m_pages->address(QStringLiteral("one.html"))));
         QVERIFY(loadAndWait(Form9->ToolButton2));
-        QCOMPARE(Form9->WebBrowser1->url(), QUrl(m_pages->address(QStringLiteral("two.html"))));
+        QCOMPARE(engine()->property("url").toUrl(), QUrl(m_pages->address(QStringLiteral("two.html"))));
         QCOMPARE(Form9->ComboBox1->currentText(), m_pages->address(QStringLiteral("one.html")));
     }
 
@@ -348,7 +354,7 @@ private slots:
         // The same text loads once Open is pressed.
         QVERIFY(loadAndWait(Form9->ToolButton3));
         QCOMPARE(m_pages->requests, QStringList{"/two.html"});
-        QCOMPARE(Form9->WebBrowser1->title(), QStringLiteral("Вторая"));
+        QCOMPARE(engine()->property("title").toString(), QStringLiteral("Вторая"));
     }
 
     void addressNamingNoPageGoesToTheErrorBox_data()
@@ -396,6 +402,26 @@ private slots:
         QFETCH(QString, text);
         QTEST(BrowserAddress::toUrl(text), "url");
     }
+
+    // A module file that is not the web view (damaged, or another program's)
+    // gives a reason, not a crash; the browser then stays empty.
+    void brokenWebViewModuleIsReported()
+    {
+        QTemporaryDir dir;
+        const QString module = dir.filePath(QStringLiteral("libkolvatur-webview.so"));
+        QFile file(module);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a library");
+        file.close();
+        QWidget parent;
+        try {
+            WebViewLoader::createFrom(module, &parent);
+            QFAIL("a damaged module was loaded");
+        } catch (const std::runtime_error& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).startsWith(QStringLiteral("The web browser cannot be started: ")), e.what());
+            QVERIFY2(QString::fromUtf8(e.what()).contains(module), e.what());
+        }
+    }
 };
 
 int main(int argc, char** argv)
@@ -405,8 +431,9 @@ int main(int argc, char** argv)
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
 #endif
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // As in the program, nothing of the web engine is loaded before the first page.
     KolvaturApplication app(argc, argv);
+    QCoreApplication::addLibraryPath(QStringLiteral(KOLVATUR_STAGE_DIR));
     InfoBrowserTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

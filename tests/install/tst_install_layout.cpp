@@ -15,15 +15,16 @@ private slots:
         QTest::addColumn<bool>("installed");
         QTest::addColumn<QString>("games");
         QTest::addColumn<QString>("workOrder");
+        QTest::addColumn<QString>("modules");
         QTest::newRow("build tree") << QStringList{"build/stage/games"} << "build/stage" << false
-                                    << "build/stage/games" << "build/stage/Vrendik.rav";
+                                    << "build/stage/games" << "build/stage/Vrendik.rav" << "build/stage";
         QTest::newRow("installed tree")
             << QStringList{"usr/bin", "usr/lib/kolvatur/games", "usr/share/kolvatur"} << "usr/bin" << true
-            << "usr/lib/kolvatur/games" << "usr/share/kolvatur/Vrendik.rav";
+            << "usr/lib/kolvatur/games" << "usr/share/kolvatur/Vrendik.rav" << "usr/lib/kolvatur";
         // Another program's shared folder beside ours does not make ours installed.
         QTest::newRow("unpacked beside other programs")
             << QStringList{"opt/stage/games", "opt/share/other"} << "opt/stage" << false
-            << "opt/stage/games" << "opt/stage/Vrendik.rav";
+            << "opt/stage/games" << "opt/stage/Vrendik.rav" << "opt/stage";
     }
 
     void foldersFollowTheProgram()
@@ -33,6 +34,7 @@ private slots:
         QFETCH(bool, installed);
         QFETCH(QString, games);
         QFETCH(QString, workOrder);
+        QFETCH(QString, modules);
         QTemporaryDir tree;
         for (const QString& folder : folders)
             QVERIFY(QDir(tree.path()).mkpath(folder));
@@ -41,6 +43,7 @@ private slots:
         QCOMPARE(layout.isInstalled(), installed);
         QCOMPARE(layout.gamesRoot(), tree.filePath(games));
         QCOMPARE(layout.workOrderTemplate(), tree.filePath(workOrder));
+        QCOMPARE(layout.moduleFolder(), tree.filePath(modules));
     }
 
     void theRunningProgramIsTheDefault()

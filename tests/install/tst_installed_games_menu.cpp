@@ -8,6 +8,7 @@
 #include "Settings.h"
 #include "Startup.h"
 #include "Unit2.h"
+#include "WebViewLoader.h"
 
 #include <QAction>
 #include <QDir>
@@ -99,6 +100,13 @@ private slots:
         QCOMPARE(answerer.count(), 1);
         const QString expected = QDir::cleanPath(QStringLiteral(KOLVATUR_TEST_GAMES "/yetisports/yetisports1"));
         QVERIFY2(answerer.lastText().endsWith(expected), qPrintable(answerer.lastText()));
+    }
+
+    // The mini browser's engine is a module of the installed tree, found from
+    // the installed program's folder as the games are.
+    void theInstalledWebViewModuleIsFound()
+    {
+        QCOMPARE(WebViewLoader::modulePath(), QDir::cleanPath(QStringLiteral(KOLVATUR_TEST_MODULES "/libkolvatur-webview.so")));
     }
 };
 
