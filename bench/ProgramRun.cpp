@@ -43,24 +43,44 @@ double peakRss(qint64 pid)
 constexpr int sequenceEndMs = 1640;
 }
 
+namespace {
+// One connection for the whole run, watching the root's children. An X server
+// resets when its last client leaves and refuses connections meanwhile: kept
+// open, it stays a client between the programs it watches.
+xcb_connection_t* watcher()
+{
+    static xcb_connection_t* c = [] {
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection))
+            throw std::runtime_error("cannot connect to the X display");
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection);
+        return connection;
+    }();
+    // What the previous program left is not this one's.
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c))
+        std::free(e);
+    return c;
+}
+}
+
 bool ProgramRun::displayAvailable()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return false;
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const bool ok = !xcb_connection_has_error(c);
-    xcb_disconnect(c);
-    return ok;
+    try {
+        watcher();
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
 }
 
 ProgramFigures ProgramRun::run(const QString& program, const QString& configHome)
 {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> guard(c, &xcb_disconnect);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(c);
+    xcb_connection_t* c = watcher();
 
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
