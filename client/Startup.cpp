@@ -16,6 +16,10 @@
 #include "Unit9.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+#include <utility>
 
 bool Startup::createAll(const Settings& settings, bool loadInBackground)
 {
@@ -89,6 +93,35 @@ void openStartupData()
     }
     Form1->setMainWindowReady(true);
 }
+
+// Calls `then` once, when the window is first on screen, or after a short
+// wait should the platform never say so.
+class OnFirstExpose : public QObject {
+public:
+    OnFirstExpose(QWindow* window, std::function<void()> then) : QObject(window), m_then(std::move(then))
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(fallbackMs, this, [this] { fire(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed())
+            QMetaObject::invokeMethod(this, [this] { fire(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    static constexpr int fallbackMs = 300;
+    void fire()
+    {
+        if (m_then)
+            std::exchange(m_then, nullptr)();
+        deleteLater();
+    }
+    std::function<void()> m_then;
+};
 }
 
 int Startup::run(const Settings& settings)
@@ -96,8 +129,12 @@ int Startup::run(const Settings& settings)
     if (!createAll(settings, true))
         return 1;
     Form1->setMainWindowReady(false);
-    QObject::connect(DataModule3->preload(), &SnapshotPreload::finished, Form1, openStartupData);
+    SnapshotPreload* preload = DataModule3->preload();
+    QObject::connect(preload, &SnapshotPreload::finished, Form1, openStartupData);
     Form1->show();
+    // The reads take every core: begun before the splash is on screen, they
+    // would hold it back on a large shop.
+    new OnFirstExpose(Form1->windowHandle(), [preload] { preload->start(); });
     const int code = QApplication::exec();
     destroyAll();
     return code;

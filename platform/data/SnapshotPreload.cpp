@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QThread>
+#include <utility>
 
 SnapshotPreload::SnapshotPreload(const QList<Dataset*>& datasets, QObject* parent) : QObject(parent)
 {
@@ -19,6 +20,14 @@ SnapshotPreload::SnapshotPreload(const QList<Dataset*>& datasets, QObject* paren
                                                    ds->selectText(), ds->params(), ds->linkFieldName(), std::nullopt,
                                                    QString()}));
     m_left = int(m_jobs.size());
+}
+
+void SnapshotPreload::start()
+{
+    if (std::exchange(m_started, true))
+        return;
+    if (m_jobs.empty())
+        QMetaObject::invokeMethod(this, &SnapshotPreload::finished, Qt::QueuedConnection);
     for (const auto& job : m_jobs)
         m_pool.start([this, j = job.get()] { read(*j); });
 }
@@ -30,6 +39,7 @@ SnapshotPreload::~SnapshotPreload()
 
 void SnapshotPreload::waitForFinished()
 {
+    start();
     m_pool.waitForDone();
 }
 

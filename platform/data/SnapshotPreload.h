@@ -22,12 +22,16 @@ class SqlDialect;
 class SnapshotPreload : public QObject {
     Q_OBJECT
 public:
-    // Starts reading at once; the datasets stay closed until install().
+    // Takes what each dataset will read; the datasets stay closed until install().
     explicit SnapshotPreload(const QList<Dataset*>& datasets, QObject* parent = nullptr);
     // Waits for reads still running: a worker must not outlive its dataset's connection.
     ~SnapshotPreload() override;
 
-    bool isFinished() const { return m_left.load() == 0; }
+    // Starts the reads; a second call does nothing. The caller picks the
+    // moment: reads take every core, and the first window needs one to appear.
+    void start();
+    bool isFinished() const { return m_started && m_left.load() == 0; }
+    // Starts the reads if no one has, and waits for them.
     void waitForFinished();
     // Opens the datasets in the order given, each with its rows, as open()
     // would have; throws DatabaseError, naming the first dataset whose read
@@ -53,4 +57,5 @@ private:
     std::vector<std::unique_ptr<Job>> m_jobs;
     QThreadPool m_pool;
     std::atomic<int> m_left{0};
+    bool m_started = false;
 };
