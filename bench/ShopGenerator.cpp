@@ -170,11 +170,15 @@ void fillCars(const Connection& cars, Random& rng, int clients, int count)
 
 // The made-up history is loaded as an import would be, not typed by clerks:
 // the audit log stays empty, so the files hold only what Kolvatur holds in
-// memory. On SQLite the log is written by this session's own triggers.
+// memory. On SQLite the log is written by this session's own triggers; on a
+// server by the store's, which a superuser's session may pass by (another
+// login writes the log as well).
 void withoutLog(const Connection& connection)
 {
-    if (connection.dialect().driver() != QLatin1String("QSQLITE"))
+    if (connection.dialect().driver() != QLatin1String("QSQLITE")) {
+        QSqlQuery(connection.database()).exec(QStringLiteral("set session_replication_role = replica"));
         return;
+    }
     QSqlQuery names(connection.database());
     QStringList triggers;
     if (names.exec(QStringLiteral("select name from sqlite_temp_master where type = 'trigger'")))

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -121,6 +122,32 @@ Shop makeShop(const QString& root, const ShopSize* size)
     }
     s.shopFile = shopStoreParams(settings).database;
     s.carFile = carStoreParams(settings).database;
+    return s;
+}
+
+// The same shop in a new database on a PostgreSQL server, the car store in
+// its own schema, as a shop with several workstations keeps it; the
+// configuration written under `root` points Kolvatur at it.
+Shop makeServerShop(const QString& root, const QString& database, const ShopSize& size)
+{
+    Shop s;
+    s.configHome = QDir(root).filePath(QStringLiteral("config"));
+    s.settingsPath = QDir(s.configHome).filePath(QStringLiteral("Kolvatur/Kolvatur.ini"));
+    Settings settings(s.settingsPath);
+    DemoSetup::writeConfig(settings, QDir(root).filePath(QStringLiteral("data")), QDir(root).filePath(QStringLiteral("games")));
+    settings.setValue(QLatin1String(Settings::DatabaseDriver), QStringLiteral("QPSQL"));
+    settings.setValue(QLatin1String(Settings::DatabaseName), database);
+    settings.setValue(QLatin1String(Settings::CarStoreSchema), QStringLiteral("kolvatur"));
+    settings.sync();
+    Connection shop(QStringLiteral("gen-shop"), shopStoreParams(settings), StoreSchema::shop());
+    Connection cars(QStringLiteral("gen-cars"), carStoreParams(settings), StoreSchema::cars());
+    shop.create();
+    cars.create();
+    QSqlQuery existing(shop.database());
+    if (existing.exec(QStringLiteral("select count(*) from customer")) && existing.next() && existing.value(0).toInt() > 0)
+        throw std::runtime_error(qPrintable(QStringLiteral("the database %1 already holds a shop: name a new one").arg(database)));
+    ShopGenerator::fill(shop, cars, size);
+    s.lines = size.archiveLines;
     return s;
 }
 
@@ -450,12 +477,26 @@ int main(int argc, char** argv)
         print();
         return 0;
     }
-    // "generate FOLDER [clients cars lines]" only makes the large shop, to run Kolvatur on by hand.
+    // "generate FOLDER [clients cars lines] [--server DATABASE]" only makes the
+    // large shop, to run Kolvatur on by hand: in files under FOLDER, or in a new
+    // database on the PostgreSQL server libpq reaches (PGHOST, PGPORT, PGUSER).
     if (argc > 2 && QByteArray(argv[1]) == "generate") {
-        if (argc > 5)
-            size = {atoi(argv[3]), atoi(argv[4]), atoi(argv[5])};
-        const Shop shop = makeShop(QString::fromLocal8Bit(argv[2]), &size);
-        std::printf("XDG_CONFIG_HOME=%s\n", qPrintable(shop.configHome));
+        QStringList args = app.arguments().mid(3);
+        QString server;
+        if (const qsizetype at = args.indexOf(QStringLiteral("--server")); at >= 0 && at + 1 < args.size()) {
+            server = args.at(at + 1);
+            args.remove(at, 2);
+        }
+        if (args.size() >= 3)
+            size = {args[0].toInt(), args[1].toInt(), args[2].toInt()};
+        try {
+            const Shop shop = server.isEmpty() ? makeShop(QString::fromLocal8Bit(argv[2]), &size)
+                                               : makeServerShop(QString::fromLocal8Bit(argv[2]), server, size);
+            std::printf("XDG_CONFIG_HOME=%s\n", qPrintable(shop.configHome));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "generate failed: %s\n", e.what());
+            return 1;
+        }
         return 0;
     }
     try {
