@@ -4,6 +4,7 @@
 #include "DatabaseError.h"
 #include "ServerBackup.h"
 #include "Settings.h"
+#include "StoreInUse.h"
 #include "Unit3.h"
 
 #include <QDir>
@@ -171,6 +172,9 @@ void StoreBackup::restore(const QString& file, const Progress& progress) const
         return ServerBackup(m_shop, m_cars).restore(file, progress);
     BackupArchive::Steps steps(progress, restoreSteps);
     const BackupArchive::Contents archive = BackupArchive::read(file, m_shop.driver);
+    // A running Kolvatur would go on writing into the store it opened, which
+    // the switch puts aside: its lines would be lost. None may start meanwhile.
+    const StoreInUse alone(restoreSource, m_shop, StoreInUse::Mode::Exclusive);
     steps.next();
     // Rebuilt beside each store, on its file system, so the switch is a rename.
     std::vector<QString> rebuilt;

@@ -4,6 +4,7 @@
 #include "Settings.h"
 #include "ShopStatements.h"
 #include "SnapshotPreload.h"
+#include "StoreInUse.h"
 #include "StoreSchema.h"
 
 #include <QDir>
@@ -64,6 +65,7 @@ TDataModule3::TDataModule3(const Settings& settings, QObject* parent, Loading lo
     kolvatur = new Connection(QStringLiteral("kolvatur"), cars, StoreSchema::cars(), this);
     ADOConnection1->open();
     kolvatur->open();
+    m_inUse = std::make_unique<StoreInUse>(ADOConnection1->objectName(), shop, StoreInUse::Mode::Shared);
     createDatasets();
     createDataSources();
     linkDetails();

@@ -8,9 +8,11 @@
 #include "ShopStatements.h"
 
 #include <QObject>
+#include <memory>
 
 class Settings;
 class SnapshotPreload;
+class StoreInUse;
 
 class TDataModule3 : public QObject {
     Q_OBJECT
@@ -74,6 +76,8 @@ private:
     Dataset* table(const QString& name, Connection* connection, const QString& tableName);
 
     SnapshotPreload* m_preload = nullptr;
+    // Tells a restore that this program has the shop's store open.
+    std::unique_ptr<StoreInUse> m_inUse;
 };
 
 extern TDataModule3* DataModule3;

@@ -7,6 +7,7 @@
 #include "ShopFixture.h"
 #include "Startup.h"
 #include "StoreBackup.h"
+#include "StoreInUse.h"
 #include "TestBackend.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -476,6 +477,52 @@ private slots:
         QCOMPARE(rowsOf(shopStore(shop)), before);
         QCOMPARE(rowsOf(carStore(shop)), carsBefore);
         QCOMPARE(leftovers(shop), QStringList());
+    }
+
+    // A running Kolvatur goes on writing into the store file it opened, which
+    // a restore puts aside: the restore is refused while one runs, and a
+    // Kolvatur starting while a restore works is refused in turn.
+    void aFileStoreOpenInKolvaturIsNotRestored()
+    {
+        if (TestBackend::onServer())
+            QSKIP("A store on a server is checked by its sessions");
+        ShopFixture shop;
+        const QString archive = shop.path(QStringLiteral("shop.kbak"));
+        StoreBackup(*shop.settings).backup(archive);
+        const QStringList backedUp = rowsOf(shopStore(shop));
+        QVERIFY(run(shopStore(shop), QStringLiteral("DELETE FROM orderAll WHERE idcust = 6")));
+        const QStringList before = rowsOf(shopStore(shop));
+        {
+            TDataModule3 running(*shop.settings);
+            try {
+                StoreBackup(*shop.settings).restore(archive);
+                QFAIL("the store was restored under a running Kolvatur");
+            } catch (const DatabaseError& e) {
+                QVERIFY2(e.text().contains(QLatin1String("Close Kolvatur on every workstation before restoring: the store ")),
+                         qPrintable(e.text()));
+                QVERIFY2(e.text().endsWith(QLatin1String("is open; no store was changed")), qPrintable(e.text()));
+            }
+            QCOMPARE(rowsOf(shopStore(shop)), before);
+            QCOMPARE(leftovers(shop), QStringList());
+        }
+        // Closed, it no longer stands in the way.
+        StoreBackup(*shop.settings).restore(archive);
+        QCOMPARE(rowsOf(shopStore(shop)), backedUp);
+    }
+
+    void kolvaturDoesNotStartOnAFileStoreBeingRestored()
+    {
+        if (TestBackend::onServer())
+            QSKIP("A store on a server is checked by its sessions");
+        ShopFixture shop;
+        const StoreInUse restoring(QStringLiteral("Restore"), shopStore(shop), StoreInUse::Mode::Exclusive);
+        try {
+            TDataModule3 dm(*shop.settings);
+            QFAIL("Kolvatur opened a store being restored");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.text().contains(QLatin1String("is being restored; start Kolvatur again when the restore has ended")),
+                     qPrintable(e.text()));
+        }
     }
 
     void aMissingServerProgramIsNamed_data()
