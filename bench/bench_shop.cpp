@@ -161,7 +161,9 @@ void startupRows(const Shop& demo, const Shop& big)
     }
     const QString program = QStringLiteral(KOLVATUR_PROGRAM);
     std::vector<double> demoSplash, bigSplash, bigUsable, bigRss;
-    for (int i = 0; i < 3; ++i) {
+    // The first window comes in little more than 100 ms: a few milliseconds of
+    // another process's work move a single start by a tenth, so take seven.
+    for (int i = 0; i < 7; ++i) {
         note("starting Kolvatur on the demo shop and on the large shop");
         demoSplash.push_back(ProgramRun::run(program, demo.configHome).splashMs);
         const ProgramFigures f = ProgramRun::run(program, big.configHome);
