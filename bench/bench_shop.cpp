@@ -103,13 +103,23 @@ struct Shop {
     qint64 fileBytes() const { return QFileInfo(shopFile).size() + QFileInfo(carFile).size(); }
 };
 
-Shop makeShop(const QString& root, const ShopSize* size)
+// The demo shop (no size), or a generated one. With a server database named,
+// the stores go into that new database on the PostgreSQL server libpq reaches,
+// the car store in its own schema, as a shop with several workstations keeps
+// them; the configuration written under `root` points Kolvatur at them.
+Shop makeShop(const QString& root, const ShopSize* size, const QString& serverDatabase = {})
 {
     Shop s;
     s.configHome = QDir(root).filePath(QStringLiteral("config"));
     s.settingsPath = QDir(s.configHome).filePath(QStringLiteral("Kolvatur/Kolvatur.ini"));
     Settings settings(s.settingsPath);
     DemoSetup::writeConfig(settings, QDir(root).filePath(QStringLiteral("data")), QDir(root).filePath(QStringLiteral("games")));
+    if (!serverDatabase.isEmpty()) {
+        settings.setValue(QLatin1String(Settings::DatabaseDriver), QStringLiteral("QPSQL"));
+        settings.setValue(QLatin1String(Settings::DatabaseName), serverDatabase);
+        settings.setValue(QLatin1String(Settings::CarStoreSchema), QStringLiteral("kolvatur"));
+        settings.sync();
+    }
     if (!size) {
         DemoSetup::fillStores(settings);
     } else {
@@ -117,37 +127,14 @@ Shop makeShop(const QString& root, const ShopSize* size)
         Connection cars(QStringLiteral("gen-cars"), carStoreParams(settings), StoreSchema::cars());
         shop.create();
         cars.create();
+        QSqlQuery existing(shop.database());
+        if (existing.exec(QStringLiteral("select count(*) from customer")) && existing.next() && existing.value(0).toInt() > 0)
+            throw std::runtime_error(qPrintable(QStringLiteral("%1 already holds a shop: name a new one").arg(shop.location())));
         ShopGenerator::fill(shop, cars, *size);
         s.lines = size->archiveLines;
     }
     s.shopFile = shopStoreParams(settings).database;
     s.carFile = carStoreParams(settings).database;
-    return s;
-}
-
-// The same shop in a new database on a PostgreSQL server, the car store in
-// its own schema, as a shop with several workstations keeps it; the
-// configuration written under `root` points Kolvatur at it.
-Shop makeServerShop(const QString& root, const QString& database, const ShopSize& size)
-{
-    Shop s;
-    s.configHome = QDir(root).filePath(QStringLiteral("config"));
-    s.settingsPath = QDir(s.configHome).filePath(QStringLiteral("Kolvatur/Kolvatur.ini"));
-    Settings settings(s.settingsPath);
-    DemoSetup::writeConfig(settings, QDir(root).filePath(QStringLiteral("data")), QDir(root).filePath(QStringLiteral("games")));
-    settings.setValue(QLatin1String(Settings::DatabaseDriver), QStringLiteral("QPSQL"));
-    settings.setValue(QLatin1String(Settings::DatabaseName), database);
-    settings.setValue(QLatin1String(Settings::CarStoreSchema), QStringLiteral("kolvatur"));
-    settings.sync();
-    Connection shop(QStringLiteral("gen-shop"), shopStoreParams(settings), StoreSchema::shop());
-    Connection cars(QStringLiteral("gen-cars"), carStoreParams(settings), StoreSchema::cars());
-    shop.create();
-    cars.create();
-    QSqlQuery existing(shop.database());
-    if (existing.exec(QStringLiteral("select count(*) from customer")) && existing.next() && existing.value(0).toInt() > 0)
-        throw std::runtime_error(qPrintable(QStringLiteral("the database %1 already holds a shop: name a new one").arg(database)));
-    ShopGenerator::fill(shop, cars, size);
-    s.lines = size.archiveLines;
     return s;
 }
 
@@ -431,8 +418,8 @@ void archiveMoveRow(const Shop& big)
     RawSqlite rawDb(big.shopFile);
     // The store logs every archive line it is given, in the same transaction;
     // the baseline's connection writes the same log through the same triggers.
-    for (const TableSpec& spec : StoreSchema::shop().tables())
-        for (const QString& statement : conn.dialect().sessionAudit(spec, QStringLiteral("BENCH")))
+    for (const TableSpec& shopTable : StoreSchema::shop().tables())
+        for (const QString& statement : conn.dialect().sessionAudit(shopTable, QStringLiteral("BENCH")))
             rawDb.exec(statement);
     for (int i = 0; i < 3; ++i) {
         ShopGenerator::addCurrentOrder(conn, 1000, 50);
@@ -492,8 +479,7 @@ int main(int argc, char** argv)
         if (args.size() >= 3)
             size = {args[0].toInt(), args[1].toInt(), args[2].toInt()};
         try {
-            const Shop shop = server.isEmpty() ? makeShop(QString::fromLocal8Bit(argv[2]), &size)
-                                               : makeServerShop(QString::fromLocal8Bit(argv[2]), server, size);
+            const Shop shop = makeShop(QString::fromLocal8Bit(argv[2]), &size, server);
             std::printf("XDG_CONFIG_HOME=%s\n", qPrintable(shop.configHome));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "generate failed: %s\n", e.what());

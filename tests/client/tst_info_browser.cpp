@@ -2,6 +2,7 @@
 // mini browser against pages that the test serves itself on loopback.
 #include "BrowserAddress.h"
 #include "KolvaturApplication.h"
+#include "KolvaturTestMain.h"
 #include "ModalAnswerer.h"
 #include "ShopFixture.h"
 #include "Startup.h"
@@ -433,7 +434,7 @@ int main(int argc, char** argv)
 #endif
     // As in the program, nothing of the web engine is loaded before the first page.
     KolvaturApplication app(argc, argv);
-    QCoreApplication::addLibraryPath(QStringLiteral(KOLVATUR_STAGE_DIR));
+    KOLVATUR_TEST_MODULE_PATH
     InfoBrowserTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
