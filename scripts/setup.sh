@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build git
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
-  libqt6opengl6-dev qt6-charts-dev qt6-webengine-dev libgl-dev
+  libqt6opengl6-dev qt6-webengine-dev libgl-dev
   libsodium-dev libkainjow-mustache-dev sqlite3 libsqlite3-dev libpq-dev
   postgresql poppler-utils xvfb xauth x11-apps imagemagick
   fonts-dejavu-core
