@@ -2,7 +2,8 @@
 //   kolvatur-admin init        creates the stores the configuration names
 //                              (tables only, no rows); existing data is kept
 //   kolvatur-admin init-demo   writes a demo configuration (if none exists)
-//                              and fills empty stores with demo data
+//                              and fills the stores with demo data when
+//                              every table of both is empty
 //   kolvatur-admin set-edit-password
 //                              reads the new edit-mode password from standard
 //                              input (never from the command line, where
@@ -157,8 +158,11 @@ int initDemo(QTextStream& out)
             << DemoSetup::demoEditPassword << ")\n";
     else
         out << "Using the configuration " << settings.path() << "\n";
-    DemoSetup::fillStores(settings);
-    out << "Demo stores are ready.\n";
+    const QString heldTable = DemoSetup::fillStores(settings);
+    if (heldTable.isEmpty())
+        out << "Demo stores are ready.\n";
+    else
+        out << "The stores already hold data (table " << heldTable << " has rows); no demo data was added.\n";
     return 0;
 }
 // Only the administrator's command reads the log; no window shows or changes it.

@@ -37,6 +37,16 @@ private:
         return probe.value(0).toInt();
     }
 
+    // The rows in every table of both stores, by store and table.
+    static QMap<QString, int> rowCounts(TDataModule3& dm)
+    {
+        QMap<QString, int> counts;
+        for (Connection* store : {dm.ADOConnection1, dm.kolvatur})
+            for (const TableSpec& table : store->schema().tables())
+                counts[store->name() + QLatin1Char('.') + table.name] = count(store, table.name);
+        return counts;
+    }
+
 private slots:
     void initCreatesEmptyStoresThatTheProgramOpens()
     {
@@ -84,6 +94,66 @@ private slots:
         TDataModule3 dm(*shop.settings);
         QCOMPARE(dm.ADOQuery1->recordCount(), clients);
         QVERIFY(count(dm.kolvatur, QStringLiteral("kolvaturParadox")) > 0);
+    }
+
+    // A shop made with init that holds anything at all is a real one: init-demo
+    // leaves both its stores as they are and says so. Only a shop with every
+    // table of both stores empty gets the demo data.
+    void initDemoFillsOnlyAShopWhereEveryTableIsEmpty_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("filled");
+        QTest::newRow("nothing anywhere") << QString() << true;
+        QTest::newRow("one real client, no cars yet")
+            << QStringLiteral("insert into customer (Name, Lmane, Phone) values ('Анна', 'Котова', '5550101')") << false;
+        QTest::newRow("one car, no clients")
+            << QStringLiteral("insert into kolvaturParadox (Model, Vin, IdCust) values ('Нива', 'XTA21214071234567', 7)") << false;
+        QTest::newRow("one line of a current order")
+            << QStringLiteral("insert into orderNow (idcust, Firm, number, description, Kol, cena) values (3, 'Бош', '0986', 'Фильтр', 1, 450)")
+            << false;
+        QTest::newRow("the shop's details only")
+            << QStringLiteral("insert into IP (Firm, Address) values ('ИП Котов', 'Тверь')") << false;
+    }
+
+    void initDemoFillsOnlyAShopWhereEveryTableIsEmpty()
+    {
+        QFETCH(QString, row);
+        QFETCH(bool, filled);
+        QTemporaryDir dir;
+        const QString config = dir.filePath(QStringLiteral("config"));
+        {
+            Settings settings(config + QStringLiteral("/Kolvatur/Kolvatur.ini"));
+            settings.setValue(Settings::DatabaseDriver, QStringLiteral("QSQLITE"));
+            settings.setValue(Settings::DatabaseFile, dir.filePath(QStringLiteral("shop/shop.sqlite")));
+            settings.setValue(Settings::CarStoreFolder, dir.filePath(QStringLiteral("shop/cars")));
+            settings.sync();
+        }
+        std::unique_ptr<QProcess> init(runAdmin({QStringLiteral("init")}, config));
+        QCOMPARE(init->exitCode(), 0);
+        Settings settings(config + QStringLiteral("/Kolvatur/Kolvatur.ini"));
+        QMap<QString, int> before;
+        {
+            TDataModule3 dm(settings);
+            if (!row.isEmpty()) {
+                Connection* store = row.contains(QLatin1String("kolvaturParadox")) ? dm.kolvatur : dm.ADOConnection1;
+                store->exec({}, row, {});
+            }
+            before = rowCounts(dm);
+        }
+
+        std::unique_ptr<QProcess> demo(runAdmin({QStringLiteral("init-demo")}, config));
+        const QString out = QString::fromUtf8(demo->readAllStandardOutput());
+        QCOMPARE(demo->exitCode(), 0);
+        TDataModule3 dm(settings);
+        const QMap<QString, int> after = rowCounts(dm);
+        if (filled) {
+            QVERIFY2(out.contains(QLatin1String("Demo stores are ready")), qPrintable(out));
+            QVERIFY(count(dm.ADOConnection1, QStringLiteral("customer")) > 0);
+            QVERIFY(count(dm.kolvatur, QStringLiteral("kolvaturParadox")) > 0);
+        } else {
+            QVERIFY2(out.contains(QLatin1String("no demo data was added")), qPrintable(out));
+            QCOMPARE(after, before);
+        }
     }
 
     void closingWritesWhatIsPending()
