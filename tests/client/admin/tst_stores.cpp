@@ -8,15 +8,35 @@
 #include "Startup.h"
 #include "StoreAdmin.h"
 #include "Unit1.h"
+#include "Unit2.h"
 #include "Unit3.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
+#include <QWindow>
 
 class StoresTest : public QObject {
     Q_OBJECT
 
 private:
+    // Leaves the program the way the row names: a window's title-bar close
+    // (the platform's close of its window), a Выход button or the menu item.
+    void leaveBy(const QString& way)
+    {
+        if (way == QLatin1String("Form2") || way == QLatin1String("Form1")) {
+            QWidget* window = way == QLatin1String("Form2") ? static_cast<QWidget*>(Form2) : Form1;
+            window->show(); // the splash has a title bar only while it shows (Заставка)
+            window->windowHandle()->close();
+        } else if (auto* button = Form2->findChild<QAbstractButton*>(way)) {
+            button->click();
+        } else {
+            Form2->findChild<QAction*>(way)->trigger();
+        }
+    }
+
     // Runs the real admin command with the configuration folder of `configHome`.
     static QProcess* runAdmin(const QStringList& args, const QString& configHome)
     {
@@ -189,6 +209,49 @@ private slots:
 
         clients->cancel(); // what Escape in its edit or grid does
         QVERIFY(Form1->close());
+        QCOMPARE(answerer.count(), 1);
+        Startup::destroyAll();
+    }
+
+    // Every way out a clerk has, with the main window on screen as it is in use.
+    void everyWayOutKeepsTheWindowWhileAChangeCannotBeWritten_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("title-bar close of the main window") << QStringLiteral("Form2");
+        QTest::newRow("title-bar close of the splash") << QStringLiteral("Form1");
+        QTest::newRow("Выход above the tabs") << QStringLiteral("BitBtn3");
+        QTest::newRow("Выход on the archive tab") << QStringLiteral("Button6");
+        QTest::newRow("Выход in the menu") << QStringLiteral("N18");
+    }
+
+    void everyWayOutKeepsTheWindowWhileAChangeCannotBeWritten()
+    {
+        QFETCH(QString, way);
+        ShopFixture shop;
+        QVERIFY(Startup::createAll(*shop.settings));
+        Form1->show();
+        Form2->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form2));
+        Dataset* clients = DataModule3->ADOQuery1;
+        clients->setValue(QStringLiteral("Имя"), QStringLiteral("Пётр"));
+        DataModule3->ADOConnection1->exec({}, QStringLiteral("update customer set Name = 'Другой' where Idcust = :k"),
+                                          {{QStringLiteral("k"), clients->value(QStringLiteral("Номер"))}});
+        ModalAnswerer answerer;
+        leaveBy(way);
+        QCOMPARE(answerer.count(), 1);
+        QVERIFY2(answerer.lastText().startsWith(QStringLiteral("Изменения не сохранены: ")), qPrintable(answerer.lastText()));
+        QVERIFY(Form2->isVisible());
+        QCOMPARE(clients->state(), Dataset::State::Edit);
+        QCOMPARE(clients->value(QStringLiteral("Имя")).toString(), QStringLiteral("Пётр"));
+
+        // Once the change is dropped the same way out ends the program.
+        clients->cancel();
+        QTimer::singleShot(0, this, [this, way] { leaveBy(way); });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+        watchdog.start(60000);
+        QCOMPARE(QCoreApplication::exec(), 0);
         QCOMPARE(answerer.count(), 1);
         Startup::destroyAll();
     }
