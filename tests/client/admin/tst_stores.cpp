@@ -37,6 +37,18 @@ private:
         }
     }
 
+    // A configuration of file stores in `folder` of `dir`; returns its configuration home.
+    static QString writeConfig(const QTemporaryDir& dir, const QString& folder)
+    {
+        const QString config = dir.filePath(QStringLiteral("config"));
+        Settings settings(config + QStringLiteral("/Kolvatur/Kolvatur.ini"));
+        settings.setValue(Settings::DatabaseDriver, QStringLiteral("QSQLITE"));
+        settings.setValue(Settings::DatabaseFile, dir.filePath(folder + QStringLiteral("/shop.sqlite")));
+        settings.setValue(Settings::CarStoreFolder, dir.filePath(folder + QStringLiteral("/cars")));
+        settings.sync();
+        return config;
+    }
+
     // Runs the real admin command with the configuration folder of `configHome`.
     static QProcess* runAdmin(const QStringList& args, const QString& configHome)
     {
@@ -71,14 +83,7 @@ private slots:
     void initCreatesEmptyStoresThatTheProgramOpens()
     {
         QTemporaryDir dir;
-        const QString config = dir.filePath(QStringLiteral("config"));
-        {
-            Settings settings(config + QStringLiteral("/Kolvatur/Kolvatur.ini"));
-            settings.setValue(Settings::DatabaseDriver, QStringLiteral("QSQLITE"));
-            settings.setValue(Settings::DatabaseFile, dir.filePath(QStringLiteral("new shop/shop.sqlite")));
-            settings.setValue(Settings::CarStoreFolder, dir.filePath(QStringLiteral("new shop/cars")));
-            settings.sync();
-        }
+        const QString config = writeConfig(dir, QStringLiteral("new shop"));
         std::unique_ptr<QProcess> admin(runAdmin({QStringLiteral("init")}, config));
         QCOMPARE(admin->exitCode(), 0);
         QVERIFY(admin->readAllStandardOutput().contains("Store ready"));
@@ -140,14 +145,7 @@ private slots:
         QFETCH(QString, row);
         QFETCH(bool, filled);
         QTemporaryDir dir;
-        const QString config = dir.filePath(QStringLiteral("config"));
-        {
-            Settings settings(config + QStringLiteral("/Kolvatur/Kolvatur.ini"));
-            settings.setValue(Settings::DatabaseDriver, QStringLiteral("QSQLITE"));
-            settings.setValue(Settings::DatabaseFile, dir.filePath(QStringLiteral("shop/shop.sqlite")));
-            settings.setValue(Settings::CarStoreFolder, dir.filePath(QStringLiteral("shop/cars")));
-            settings.sync();
-        }
+        const QString config = writeConfig(dir, QStringLiteral("shop"));
         std::unique_ptr<QProcess> init(runAdmin({QStringLiteral("init")}, config));
         QCOMPARE(init->exitCode(), 0);
         Settings settings(config + QStringLiteral("/Kolvatur/Kolvatur.ini"));
