@@ -22,13 +22,13 @@ class StoresTest : public QObject {
     Q_OBJECT
 
 private:
-    // Leaves the program the way the row names: a window's title-bar close
-    // (the platform's close of its window), a Выход button or the menu item.
+    // Leaves the program the way the row names: the window manager's close of
+    // a window (the title bar, Alt+F4), a Выход button or the menu item.
     void leaveBy(const QString& way)
     {
         if (way == QLatin1String("Form2") || way == QLatin1String("Form1")) {
             QWidget* window = way == QLatin1String("Form2") ? static_cast<QWidget*>(Form2) : Form1;
-            window->show(); // the splash has a title bar only while it shows (Заставка)
+            window->show(); // the splash can be closed only while it shows (Заставка)
             window->windowHandle()->close();
         } else if (auto* button = Form2->findChild<QAbstractButton*>(way)) {
             button->click();
@@ -216,7 +216,7 @@ private slots:
     {
         QTest::addColumn<QString>("way");
         QTest::newRow("title-bar close of the main window") << QStringLiteral("Form2");
-        QTest::newRow("title-bar close of the splash") << QStringLiteral("Form1");
+        QTest::newRow("window manager's close of the splash (Alt+F4)") << QStringLiteral("Form1");
         QTest::newRow("Выход above the tabs") << QStringLiteral("BitBtn3");
         QTest::newRow("Выход on the archive tab") << QStringLiteral("Button6");
         QTest::newRow("Выход in the menu") << QStringLiteral("N18");
