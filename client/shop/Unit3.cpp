@@ -21,6 +21,22 @@ QString required(const Settings& settings, const char* key)
     return value;
 }
 
+// Every audited change names the workstation in the log, whose column
+// refuses a longer name: the change itself would then be refused.
+QString workstationOf(const Settings& settings)
+{
+    const QString name = settings.value(QLatin1String(Settings::Workstation));
+    const int limit = StoreSchema::shop().textSize(QLatin1String(auditTableName), QStringLiteral("Workstation"));
+    if (name.size() > limit)
+        throw DatabaseError(QStringLiteral("DataModule3"),
+                            QStringLiteral("The configuration %1 names the workstation (%2) \"%3\", %4 characters; the audit log keeps at most %5: "
+                                           "shorten it")
+                                .arg(settings.path(), QLatin1String(Settings::Workstation), name)
+                                .arg(name.size())
+                                .arg(limit));
+    return name;
+}
+
 QString driverOf(const Settings& settings)
 {
     const QString driver = settings.value(QLatin1String(Settings::DatabaseDriver));
@@ -33,7 +49,7 @@ ConnectionParams shopStoreParams(const Settings& settings)
     ConnectionParams p;
     p.driver = driverOf(settings);
     makeDialect(p.driver); // an unknown driver is named before anything else is asked
-    p.workstation = settings.value(QLatin1String(Settings::Workstation));
+    p.workstation = workstationOf(settings);
     if (p.driver == QLatin1String("QSQLITE")) {
         p.database = required(settings, Settings::DatabaseFile);
     } else {

@@ -5,9 +5,12 @@
 #include "KolvaturTestMain.h"
 #include "ShopFixture.h"
 #include "StoreSchema.h"
+#include "TestBackend.h"
 #include "Unit3.h"
 
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <memory>
 
 class AuditTest : public QObject {
@@ -125,6 +128,81 @@ private slots:
             QVERIFY2(e.text().contains(QStringLiteral("The audit log cannot be changed")), qPrintable(e.text()));
         }
         QCOMPARE(entries(m_dm->ADOConnection1), before);
+    }
+
+    // What the README says is logged: on a server every writer's changes,
+    // under the name the program gives the server; in a file store only
+    // Kolvatur's own (its sessions add the triggers), not another program's.
+    void anotherProgramsChangeIsLoggedOnAServerOnly()
+    {
+        const ConnectionParams params = shopStoreParams(*m_shop->settings);
+        const QString name = QStringLiteral("other-program");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(params.driver, name);
+            db.setDatabaseName(params.database);
+            if (TestBackend::onServer())
+                db.setConnectOptions(QStringLiteral("application_name=other-program"));
+            QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(QStringLiteral("update customer set Lmane = 'Сидоров' where Idcust = 2")), qPrintable(q.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase(name);
+        const QStringList expected = TestBackend::onServer()
+                                         ? QStringList{QStringLiteral("customer #2 update Lmane: Смирнов -> Сидоров @other-program")}
+                                         : QStringList();
+        QCOMPARE(entries(m_dm->ADOConnection1), expected);
+    }
+
+    // The server's triggers name the log with its schema: a table of the
+    // session's own of that name does not take the entries.
+    void aSessionsOwnAuditTableTakesNoEntry()
+    {
+        if (!TestBackend::onServer())
+            QSKIP("In a file store the log is only written by Kolvatur's own sessions, which make no table of their own");
+        Connection* shop = m_dm->ADOConnection1;
+        shop->exec(QStringLiteral("test"), QStringLiteral("create temp table audit (workstation text, tablename text, rowkey text, action text, "
+                                                          "columnname text, oldvalue text, newvalue text)"));
+        Dataset* clients = m_dm->ADOQuery1;
+        clients->first();
+        clients->setValue(QStringLiteral("Фамилия"), QStringLiteral("Иванов"));
+        clients->post();
+        Dataset own(QStringLiteral("probe"), shop);
+        own.setSql({QStringLiteral("select count(*) from pg_temp.audit")});
+        own.open();
+        QCOMPARE(own.value(0, 0).toInt(), 0);
+        shop->exec(QStringLiteral("test"), QStringLiteral("drop table pg_temp.audit"));
+        QCOMPARE(entries(shop), QStringList{QStringLiteral("customer #1 update Lmane: Петров -> Иванов @KASSA-1")});
+    }
+
+    // The log's column keeps 60 characters: a longer name is refused at
+    // start, before it could make every audited change fail.
+    void aWorkstationNameIsKeptWholeOrRefusedAtStart_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::newRow("as long as the log keeps") << 60;
+        QTest::newRow("one character more") << 61;
+    }
+
+    void aWorkstationNameIsKeptWholeOrRefusedAtStart()
+    {
+        QFETCH(int, length);
+        m_dm.reset();
+        const QString name = QStringLiteral("KASSA-") + QString(length - 6, QLatin1Char('x'));
+        m_shop->settings->setValue(QLatin1String(Settings::Workstation), name);
+        m_shop->settings->sync();
+        try {
+            m_dm = std::make_unique<TDataModule3>(*m_shop->settings);
+        } catch (const DatabaseError& e) {
+            QCOMPARE(length, 61);
+            QVERIFY2(e.text().contains(QStringLiteral("\"%1\", 61 characters; the audit log keeps at most 60").arg(name)), qPrintable(e.text()));
+            return;
+        }
+        QCOMPARE(length, 60);
+        Dataset* clients = m_dm->ADOQuery1;
+        clients->first();
+        clients->setValue(QStringLiteral("Фамилия"), QStringLiteral("Иванов"));
+        clients->post();
+        QCOMPARE(entries(m_dm->ADOConnection1), QStringList{QStringLiteral("customer #1 update Lmane: Петров -> Иванов @") + name});
     }
 
     void administratorReadsTheLog()
