@@ -174,30 +174,39 @@ private slots:
         QCOMPARE(entries(shop), QStringList{QStringLiteral("customer #1 update Lmane: Петров -> Иванов @KASSA-1")});
     }
 
-    // The log's column keeps 60 characters: a longer name is refused at
-    // start, before it could make every audited change fail.
+    // The log's column keeps 60 characters, and a server the first 63 bytes
+    // of the name: a longer name is refused at start, before it could make
+    // every audited change fail or be logged cut short.
     void aWorkstationNameIsKeptWholeOrRefusedAtStart_data()
     {
-        QTest::addColumn<int>("length");
-        QTest::newRow("as long as the log keeps") << 60;
-        QTest::newRow("one character more") << 61;
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("refused");
+        const bool server = TestBackend::onServer();
+        QTest::newRow("as long as the log keeps") << QStringLiteral("KASSA-") + QString(54, QLatin1Char('x')) << false;
+        QTest::newRow("one character more") << QStringLiteral("KASSA-") + QString(55, QLatin1Char('x')) << true;
+        QTest::newRow("40 Cyrillic letters, 80 bytes") << QString(40, QChar(0x043A)) << server;
     }
 
     void aWorkstationNameIsKeptWholeOrRefusedAtStart()
     {
-        QFETCH(int, length);
+        QFETCH(QString, name);
+        QFETCH(bool, refused);
         m_dm.reset();
-        const QString name = QStringLiteral("KASSA-") + QString(length - 6, QLatin1Char('x'));
         m_shop->settings->setValue(QLatin1String(Settings::Workstation), name);
         m_shop->settings->sync();
         try {
             m_dm = std::make_unique<TDataModule3>(*m_shop->settings);
         } catch (const DatabaseError& e) {
-            QCOMPARE(length, 61);
-            QVERIFY2(e.text().contains(QStringLiteral("\"%1\", 61 characters; the audit log keeps at most 60").arg(name)), qPrintable(e.text()));
+            QVERIFY2(refused, qPrintable(e.text()));
+            QVERIFY2(e.text().contains(QStringLiteral("\"%1\", %2 characters (%3 bytes); the audit log keeps at most 60 characters, "
+                                                      "and a server 63 bytes of them")
+                                           .arg(name)
+                                           .arg(name.size())
+                                           .arg(name.toUtf8().size())),
+                     qPrintable(e.text()));
             return;
         }
-        QCOMPARE(length, 60);
+        QVERIFY2(!refused, "the name was taken");
         Dataset* clients = m_dm->ADOQuery1;
         clients->first();
         clients->setValue(QStringLiteral("Фамилия"), QStringLiteral("Иванов"));
