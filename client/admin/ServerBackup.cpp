@@ -154,12 +154,15 @@ int sessionsOn(const Session& server, const QString& database)
                                            .arg(who, database));
 }
 
-// Databases a restore of `database` made and never finished: the process
-// was killed or the server lost before it could drop its copy.
+// Databases a restore of `database` made and never finished with: the
+// process was killed or the server lost before it could drop its copy, or
+// the store it replaced.
 QStringList restoreLeftovers(const Session& server, const QString& database)
 {
     const QRegularExpression name(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(sideBase(database, QStringLiteral("restoring"))) + QStringLiteral("[0-9a-f]{8}")));
+        QStringLiteral("(%1|%2)[0-9a-f]{8}")
+            .arg(QRegularExpression::escape(sideBase(database, QStringLiteral("restoring"))),
+                 QRegularExpression::escape(sideBase(database, QStringLiteral("replaced"))))));
     QSqlQuery q = server.exec(QStringLiteral("SELECT datname FROM pg_catalog.pg_database ORDER BY 1"));
     QStringList names;
     while (q.next())
@@ -271,9 +274,9 @@ QStringList ServerBackup::removeRestoreLeftovers() const
         // A restore still running holds its copy open, and the server then refuses the drop.
         try {
             dropDatabase(server, name);
-            report << QStringLiteral("Dropped %1, the copy an unfinished restore left").arg(name);
+            report << QStringLiteral("Dropped %1, left by an unfinished restore").arg(name);
         } catch (const DatabaseError& e) {
-            report << QStringLiteral("Left %1, the copy of a restore: %2").arg(name, e.databaseMessage());
+            report << QStringLiteral("Left %1, which a restore still uses: %2").arg(name, e.databaseMessage());
         }
     }
     return report;
@@ -317,6 +320,7 @@ void ServerBackup::restore(const QString& file, const BackupArchive::Progress& p
         }
         throw;
     }
+    stopHereForTest("switch");
     steps.next();
     // As with a file store, the replaced store is not kept: the backup is the copy.
     if (replaced.isEmpty())

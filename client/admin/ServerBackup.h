@@ -21,9 +21,10 @@ public:
     // throws DatabaseError with the live database untouched and the new one dropped.
     // Drops first what an unfinished restore left (see removeRestoreLeftovers).
     void restore(const QString& file, const BackupArchive::Progress& progress = {}) const;
-    // Drops the copies that restores of the shop's database made and never
-    // finished; one line per copy, saying whether it was dropped. A copy a
-    // running restore still uses is left.
+    // Drops the databases that restores of the shop's database left behind
+    // unfinished (their new copy, or the store they replaced); one line per
+    // database, saying whether it was dropped. One a running restore still
+    // uses is left.
     QStringList removeRestoreLeftovers() const;
 
 private:

@@ -37,9 +37,10 @@ QVariant onServer(const QString& sql)
     return result;
 }
 
-QStringList restoringCopies(const QString& database)
+// The databases a restore of `database` makes beside it.
+QStringList sideDatabases(const QString& database)
 {
-    return onServer(QStringLiteral("SELECT string_agg(datname, ',') FROM pg_database WHERE datname LIKE '%1\\_restoring\\_%'").arg(database))
+    return onServer(QStringLiteral("SELECT string_agg(datname, ',') FROM pg_database WHERE datname LIKE '%1\\_%'").arg(database))
         .toString()
         .split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
@@ -90,13 +91,18 @@ private slots:
 
     void anUnfinishedRestoreLeavesNoCopyBehind_data()
     {
+        QTest::addColumn<QString>("killedAfter");
+        QTest::addColumn<QString>("left");
         QTest::addColumn<QString>("next");
-        QTest::newRow("the next restore") << QStringLiteral("restore");
-        QTest::newRow("kolvatur-admin check") << QStringLiteral("check");
+        QTest::newRow("the copy, then the next restore") << QStringLiteral("pg_restore") << QStringLiteral("_restoring_") << QStringLiteral("restore");
+        QTest::newRow("the copy, then check") << QStringLiteral("pg_restore") << QStringLiteral("_restoring_") << QStringLiteral("check");
+        QTest::newRow("the replaced store, then check") << QStringLiteral("switch") << QStringLiteral("_replaced_") << QStringLiteral("check");
     }
 
     void anUnfinishedRestoreLeavesNoCopyBehind()
     {
+        QFETCH(QString, killedAfter);
+        QFETCH(QString, left);
         QFETCH(QString, next);
         const QString home = config(QString());
         DemoSetup::fillStores(Settings());
@@ -104,16 +110,18 @@ private slots:
         QString out;
         QVERIFY2(admin(home, {QStringLiteral("backup"), archive}, &out) == QProcess::NormalExit, qPrintable(out));
 
-        // Killed once pg_restore has filled the copy, before it takes the shop's place.
-        QCOMPARE(admin(home, {QStringLiteral("restore"), archive}, &out, QStringLiteral("pg_restore")), QProcess::CrashExit);
-        const QStringList left = restoringCopies(m_database);
-        QCOMPARE(left.size(), 1);
+        // Killed once pg_restore has filled the copy, or once the copy has
+        // taken the shop's place, before the restore could drop what it leaves.
+        QCOMPARE(admin(home, {QStringLiteral("restore"), archive}, &out, killedAfter), QProcess::CrashExit);
+        const QStringList leftover = sideDatabases(m_database);
+        QCOMPARE(leftover.size(), 1);
+        QVERIFY2(leftover.first().startsWith(m_database + left), qPrintable(leftover.first()));
 
         const QStringList args = next == QLatin1String("check") ? QStringList{next} : QStringList{next, archive};
         QVERIFY2(admin(home, args, &out) == QProcess::NormalExit, qPrintable(out));
-        QCOMPARE(restoringCopies(m_database), QStringList());
+        QCOMPARE(sideDatabases(m_database), QStringList());
         if (next == QLatin1String("check"))
-            QVERIFY2(out.contains(QStringLiteral("Dropped %1, the copy an unfinished restore left").arg(left.first())), qPrintable(out));
+            QVERIFY2(out.contains(QStringLiteral("Dropped %1, left by an unfinished restore").arg(leftover.first())), qPrintable(out));
     }
 
     // The shop's login owns its database; a superuser restores it.
