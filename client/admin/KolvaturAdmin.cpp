@@ -14,15 +14,19 @@
 //                              prints the audit log of both stores
 //   kolvatur-admin import-cars FILE.db
 //                              adds the cars of an old Paradox car table
+//   kolvatur-admin check       reports and drops what an unfinished server
+//                              restore left
 #include "AuditReport.h"
 #include "CarImportCommand.h"
 #include "DatabaseError.h"
 #include "DemoSetup.h"
 #include "InstallLayout.h"
 #include "PasswordHash.h"
+#include "ServerBackup.h"
 #include "Settings.h"
 #include "StoreAdmin.h"
 #include "StoreBackup.h"
+#include "Unit3.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -148,6 +152,22 @@ int restore(const QString& file, QTextStream& out, QTextStream& err)
     return 0;
 }
 
+int check(QTextStream& out, QTextStream& err)
+{
+    Settings settings;
+    if (!configured(settings, err))
+        return 1;
+    const ConnectionParams shop = shopStoreParams(settings);
+    QStringList found;
+    if (shop.driver != QLatin1String("QSQLITE"))
+        found = ServerBackup(shop, carStoreParams(settings)).removeRestoreLeftovers();
+    for (const QString& line : found)
+        out << line << "\n";
+    if (found.isEmpty())
+        out << "No unfinished restore left anything behind.\n";
+    return 0;
+}
+
 int initDemo(QTextStream& out)
 {
     Settings settings;
@@ -201,6 +221,8 @@ int main(int argc, char** argv)
             return initDemo(out);
         if (command == QLatin1String("set-edit-password"))
             return setEditPassword(out, err);
+        if (command == QLatin1String("check"))
+            return check(out, err);
         const QString file = app.arguments().value(2);
         if (command == QLatin1String("backup") && !file.isEmpty())
             return backup(file, out, err);
@@ -214,6 +236,6 @@ int main(int argc, char** argv)
         err << "kolvatur-admin: " << e.what() << "\n";
         return 1;
     }
-    err << "usage: kolvatur-admin init | init-demo | set-edit-password | audit [--since YYYY-MM-DD] | import-cars FILE.db | backup FILE | restore FILE\n";
+    err << "usage: kolvatur-admin init | init-demo | set-edit-password | check | audit [--since YYYY-MM-DD] | import-cars FILE.db | backup FILE | restore FILE\n";
     return 2;
 }
