@@ -63,6 +63,8 @@ ConnectionParams shopStoreParams(const Settings& settings)
         p.port = settings.value(QLatin1String(Settings::DatabasePort)).toInt();
         p.database = required(settings, Settings::DatabaseName);
         p.user = settings.value(QLatin1String(Settings::DatabaseUser));
+        p.sslMode = settings.value(QLatin1String(Settings::DatabaseSslMode));
+        p.sslRootCert = settings.value(QLatin1String(Settings::DatabaseSslRootCert));
     }
     return p;
 }
