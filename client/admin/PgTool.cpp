@@ -10,26 +10,19 @@ PgTool::PgTool(QString program, const ConnectionParams& server, QString source)
 {
 }
 
-namespace {
-QString connectValue(QString value)
-{
-    value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    value.replace(QLatin1Char('\''), QLatin1String("\\'"));
-    return QLatin1Char('\'') + value + QLatin1Char('\'');
-}
-}
-
 // Empty values are left to libpq's own defaults (PGHOST, a service file, the
 // local socket), as Kolvatur's connection leaves them.
 QString PgTool::connectOption(const QString& database) const
 {
-    QStringList values{QStringLiteral("dbname=") + connectValue(database)};
+    QStringList values{QStringLiteral("dbname=") + libpqValue(database)};
     if (!m_server.host.isEmpty())
-        values << QStringLiteral("host=") + connectValue(m_server.host);
+        values << QStringLiteral("host=") + libpqValue(m_server.host);
     if (m_server.port > 0)
-        values << QStringLiteral("port=") + connectValue(QString::number(m_server.port));
+        values << QStringLiteral("port=") + libpqValue(QString::number(m_server.port));
     if (!m_server.user.isEmpty())
-        values << QStringLiteral("user=") + connectValue(m_server.user);
+        values << QStringLiteral("user=") + libpqValue(m_server.user);
+    // The same server Kolvatur writes to, over the same encryption.
+    values << serverConnectOptions(m_server);
     return QStringLiteral("--dbname=") + values.join(QLatin1Char(' '));
 }
 
@@ -39,11 +32,7 @@ QByteArray PgTool::run(const QStringList& arguments) const
     if (path.isEmpty())
         throw DatabaseError(m_source, QStringLiteral("The program %1 was not found: install the PostgreSQL client programs "
                                                      "(the Debian package postgresql-client)").arg(m_program));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!m_server.workstation.isEmpty())
-        env.insert(QStringLiteral("PGAPPNAME"), m_server.workstation);
     QProcess process;
-    process.setProcessEnvironment(env);
     process.start(path, arguments);
     if (!process.waitForStarted())
         throw DatabaseError(m_source, QStringLiteral("Cannot start %1: %2").arg(path, process.errorString()));

@@ -67,6 +67,7 @@ public:
         if (server.port > 0)
             db.setPort(server.port);
         db.setUserName(server.user);
+        db.setConnectOptions(serverConnectOptions(server).join(QLatin1Char(';')));
         if (!db.open())
             throw DatabaseError(m_source, SqlText::errorText(db.lastError()));
     }

@@ -26,13 +26,6 @@ bool serverConnectionLost(const QSqlDatabase& db)
     return native && PQstatus(native) == CONNECTION_BAD;
 }
 
-// A libpq connection value, quoted so that blanks and quotes stay inside it.
-QString connectValue(QString value)
-{
-    value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    value.replace(QLatin1Char('\''), QLatin1String("\\'"));
-    return QLatin1Char('\'') + value + QLatin1Char('\'');
-}
 
 // How long a write whose commit was cut off waits for a server (the one it
 // wrote to, or a standby promoted in its place) to say whether it was stored.
@@ -190,7 +183,7 @@ void Connection::openDriver()
         db.setPassword(m_params.password);
         // The password is never configured here: libpq takes it from the
         // user's .pgpass, a service file or the server's own login.
-        db.setConnectOptions(serverOptions());
+        db.setConnectOptions(serverConnectOptions(m_params).join(QLatin1Char(';')));
     }
     if (!db.open()) {
         const QString words = SqlText::errorText(db.lastError());
@@ -200,18 +193,25 @@ void Connection::openDriver()
     m_opened = true;
 }
 
+QString libpqValue(QString value)
+{
+    value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    value.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + value + QLatin1Char('\'');
+}
+
 // Kolvatur writes, so of several hosts only the one that takes writes will
 // do: after a failover that is the promoted standby, whichever is listed first.
-QString Connection::serverOptions() const
+QStringList serverConnectOptions(const ConnectionParams& params)
 {
     QStringList options{QStringLiteral("target_session_attrs=read-write")};
-    if (!m_params.workstation.isEmpty())
-        options << QStringLiteral("application_name=%1").arg(connectValue(m_params.workstation));
-    if (!m_params.sslMode.isEmpty())
-        options << QStringLiteral("sslmode=%1").arg(connectValue(m_params.sslMode));
-    if (!m_params.sslRootCert.isEmpty())
-        options << QStringLiteral("sslrootcert=%1").arg(connectValue(m_params.sslRootCert));
-    return options.join(QLatin1Char(';'));
+    if (!params.workstation.isEmpty())
+        options << QStringLiteral("application_name=%1").arg(libpqValue(params.workstation));
+    if (!params.sslMode.isEmpty())
+        options << QStringLiteral("sslmode=%1").arg(libpqValue(params.sslMode));
+    if (!params.sslRootCert.isEmpty())
+        options << QStringLiteral("sslrootcert=%1").arg(libpqValue(params.sslRootCert));
+    return options;
 }
 
 void Connection::prepareSession(const QSqlDatabase& db) const
@@ -263,7 +263,7 @@ void Connection::createServerDatabase() const
             server.setPort(m_params.port);
         server.setUserName(m_params.user);
         server.setPassword(m_params.password);
-        server.setConnectOptions(serverOptions());
+        server.setConnectOptions(serverConnectOptions(m_params).join(QLatin1Char(';')));
         if (server.open())
             failure = createDatabaseIfMissing(server, m_params.database);
         server.close();

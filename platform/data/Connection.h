@@ -32,6 +32,13 @@ struct ConnectionParams {
     }
 };
 
+// libpq's options for a server store beyond host, port, database and user,
+// each "key='value'": the writable host of several, the workstation's name,
+// the encryption. Every connection to the shop's server uses them.
+QStringList serverConnectOptions(const ConnectionParams& params);
+// A libpq connection value, quoted so that blanks and quotes stay inside it.
+QString libpqValue(QString value);
+
 class Connection : public QObject {
     Q_OBJECT
 public:
@@ -87,7 +94,6 @@ private:
     void createSchema() const;
     void requireTables() const;
     void setUpSessionAudit() const;
-    QString serverOptions() const;
     int run(const QString& source, const QString& sql, const QVariantMap& params = {}, QVariant* insertedKey = nullptr) const;
     QString unreachable(const QString& libpqWords) const;
     QString hosts() const;
