@@ -4,8 +4,10 @@
 // and every line a counter was told was stored is there exactly once. And a
 // commit the server made but could not confirm is found, not made twice.
 #include "ClusterScript.h"
+#include "DatabaseError.h"
 #include "DemoSetup.h"
 #include "Settings.h"
+#include "Unit3.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -46,7 +48,6 @@ struct Counter {
     QStringList stored;            // in the order reported
     QHash<QString, qint64> storedAt;
     int failures = 0;
-    QStringList refusals;
     qint64 firstStoredAfter = 0;   // the first line stored after the promotion
 
     void read(qint64 promotedAt)
@@ -62,7 +63,6 @@ struct Counter {
                     storedAt.insert(words.value(1), at);
             } else if (words.value(0) == QLatin1String("failed")) {
                 ++failures;
-                refusals << words.mid(2).join(QLatin1Char(' '));
             }
         }
     }
@@ -77,6 +77,7 @@ private slots:
     void cleanupTestCase();
     void linesSurviveThePrimarysCrash();
     void aCommitCutOffIsLookedUpNotRepeated();
+    void noWritableServerNamesTheHostsTried();
 
 private:
     QString freePort();
@@ -272,13 +273,6 @@ void TestFailover::linesSurviveThePrimarysCrash()
     QCOMPARE(t.lost, 0);
     QCOMPARE(t.duplicated, 0);
     QCOMPARE(t.unreported, 0);
-    // While no server took writes, the counters were told which hosts were tried.
-    QStringList refusals;
-    for (const Counter& c : m_counters)
-        refusals << c.refusals;
-    QVERIFY2(!refusals.isEmpty(), "no command was refused while no server took writes");
-    for (const QString& refusal : refusals)
-        QVERIFY2(refusal.contains(standbyAddress + QLatin1Char(',') + primaryAddress), qPrintable(refusal));
 }
 
 // The promoted server, alone now, is told to wait for a synchronous standby
@@ -314,6 +308,24 @@ void TestFailover::aCommitCutOffIsLookedUpNotRepeated()
     QCOMPARE(t.lost, 0);
     QCOMPARE(t.duplicated, 0);
     QCOMPARE(t.unreported, 0);
+}
+
+// The crashed primary and an address nobody answers on: the refusal names
+// both hosts and gives libpq's words for each.
+void TestFailover::noWritableServerNamesTheHostsTried()
+{
+    const QString hosts = primaryAddress + QStringLiteral(",127.0.0.3");
+    Settings settings;
+    settings.setValue(QLatin1String(Settings::DatabaseHost), hosts);
+    settings.sync();
+    try {
+        TDataModule3 dm(settings);
+        QFAIL("a data module opened with no server to write to");
+    } catch (const DatabaseError& e) {
+        const QString said = QString::fromUtf8(e.what());
+        QVERIFY2(said.contains(QStringLiteral("No writable server for shop among ") + hosts), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("connection to server at \"127.0.0.3\"")), qPrintable(said));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFailover)
