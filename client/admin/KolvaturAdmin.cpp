@@ -22,6 +22,8 @@
 #include "Settings.h"
 #include "StoreAdmin.h"
 #include "StoreBackup.h"
+#include "StoreInUse.h"
+#include "Unit3.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -31,6 +33,7 @@
 #include <QTextStream>
 
 #include <iostream>
+#include <memory>
 #include <string>
 #ifdef Q_OS_UNIX
 #include <termios.h>
@@ -38,6 +41,15 @@
 #endif
 
 namespace {
+// Every command that writes the stores holds their lock as Kolvatur does, so
+// a restore never switches a store under it (nor it writes into one put aside).
+std::unique_ptr<StoreInUse> holdStores(const Settings& settings, const QString& command)
+{
+    if (!settings.exists())
+        return nullptr;
+    return std::make_unique<StoreInUse>(command, shopStoreParams(settings), StoreInUse::Mode::Shared);
+}
+
 int init(QTextStream& out, QTextStream& err)
 {
     Settings settings;
@@ -46,6 +58,7 @@ int init(QTextStream& out, QTextStream& err)
             << "; write it first (see the README) or run \"kolvatur-admin init-demo\"\n";
         return 1;
     }
+    const auto writing = holdStores(settings, QStringLiteral("init"));
     for (const QString& store : StoreAdmin::createStores(settings))
         out << "Store ready: " << store << "\n";
     return 0;
@@ -157,6 +170,7 @@ int initDemo(QTextStream& out)
             << DemoSetup::demoEditPassword << ")\n";
     else
         out << "Using the configuration " << settings.path() << "\n";
+    const auto writing = holdStores(settings, QStringLiteral("init-demo"));
     DemoSetup::fillStores(settings);
     out << "Demo stores are ready.\n";
     return 0;
@@ -204,8 +218,10 @@ int main(int argc, char** argv)
             return restore(file, out, err);
         if (command == QLatin1String("audit"))
             return audit(app.arguments().mid(2), out, err);
-        if (command == QLatin1String("import-cars") && !app.arguments().value(2).isEmpty())
-            return CarImportCommand::run(app.arguments().value(2), out, err);
+        if (command == QLatin1String("import-cars") && !file.isEmpty()) {
+            const auto writing = holdStores(Settings(), command);
+            return CarImportCommand::run(file, out, err);
+        }
     } catch (const std::exception& e) {
         err << "kolvatur-admin: " << e.what() << "\n";
         return 1;
