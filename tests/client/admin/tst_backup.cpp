@@ -652,6 +652,29 @@ private slots:
         QVERIFY2(text.contains(QLatin1String("is not a Kolvatur backup")), qPrintable(text));
     }
 
+    // A store folder shared by the administrator and a clerk's login: the
+    // lock file the administrator made is not writable for the clerk, whose
+    // programs must hold the lock all the same.
+    void aClerkCannotWriteTheLockFileAndIsLockedAllTheSame()
+    {
+        if (TestBackend::onServer())
+            QSKIP("A store on a server is checked by its sessions");
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (::geteuid() != 0 || setpriv.isEmpty())
+            QSKIP("Running as another login needs root and setpriv");
+        ShopFixture shop;
+        const QString mark = StoreInUse::markFile(shopStore(shop).database);
+        const StoreInUse restoring(QStringLiteral("Restore"), shopStore(shop), StoreInUse::Mode::Exclusive);
+        QVERIFY(::chmod(QFile::encodeName(mark).constData(), 0644) == 0);
+        for (QString dir = QFileInfo(mark).absolutePath(); dir.startsWith(QDir::tempPath() + QLatin1Char('/')); dir = QFileInfo(dir).absolutePath())
+            QVERIFY(::chmod(QFile::encodeName(dir).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(shop.path(QStringLiteral("config"))).constData(), 0755) == 0);
+        const Outcome clerk = admin(shop, {QStringLiteral("init")},
+                                    {setpriv, QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")});
+        QCOMPARE(clerk.code, 1);
+        QVERIFY2(clerk.text.contains(QLatin1String("is being restored")), qPrintable(clerk.text));
+    }
+
     // Every program that writes the stores holds their lock: while a restore
     // works, the admin commands that write are refused as Kolvatur is.
     void writersAreRefusedWhileARestoreWorks_data()
