@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -102,9 +103,17 @@ std::unique_ptr<SqliteFile> openForCopy(const QString& path)
     if (!QFileInfo(path).isFile())
         throw DatabaseError(backupSource, QStringLiteral("The store %1 does not exist").arg(shown(path)));
     auto source = std::make_unique<SqliteFile>(backupSource, path, SQLITE_OPEN_READONLY);
-    source->exec("BEGIN");
-    source->column("SELECT count(*) FROM sqlite_master");
-    return source;
+    // A busy writer can outlast the busy timeout's own retries; it lets go within moments.
+    for (int tries = 0;; ++tries) {
+        source->exec("BEGIN");
+        const int rc = sqlite3_exec(source->handle(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            return source;
+        source->exec("ROLLBACK");
+        if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || tries == 20)
+            source->fail(QStringLiteral("Cannot read %1").arg(shown(path)));
+        QThread::msleep(50);
+    }
 }
 
 // Copies the store with SQLite's online backup in a single step, inside the
