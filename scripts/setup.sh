@@ -11,7 +11,7 @@ PACKAGES=(
   postgresql poppler-utils xvfb xauth x11-apps imagemagick
   fonts-dejavu-core
   dpkg-dev desktop-file-utils appstream
-  pxlib-dev
+  pxlib-dev openssl
   strace
 )
 

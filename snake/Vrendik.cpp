@@ -1,10 +1,13 @@
 #include "Unit1.h"
 
+#include "ShownHook.h"
+
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    ShownHook::install(app);
     QApplication::setApplicationName(QStringLiteral("Vrendik"));
 
     Form1 = new TForm1;

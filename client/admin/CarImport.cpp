@@ -70,7 +70,7 @@ QString CarImport::text(const QVariant& value, const QString& name, QString* rea
     return t;
 }
 
-std::optional<CarImport::Car> CarImport::check(int index, QString* reason) const
+std::optional<CarImport::Car> CarImport::check(int index, const QSet<qint64>& clients, QString* reason) const
 {
     const ParadoxTable::Record r = m_table.record(index);
     *reason = r.problem;
@@ -97,6 +97,8 @@ std::optional<CarImport::Car> CarImport::check(int index, QString* reason) const
                       ? QStringLiteral("no client number in %1").arg(column("IdCust"))
                       : QStringLiteral("%1 \"%2\" is not a client number").arg(column("IdCust"), shown);
     }
+    if (client && !clients.contains(*client) && reason->isEmpty())
+        *reason = QStringLiteral("%1 %2: the shop has no such client").arg(column("IdCust")).arg(*client);
     if (!reason->isEmpty())
         return std::nullopt;
     car.client = *client;
@@ -127,6 +129,18 @@ QStringList CarImport::storedKeys(Connection& cars) const
     return keys;
 }
 
+QSet<qint64> CarImport::clientNumbers(Connection& shop)
+{
+    Dataset clients(source, &shop);
+    clients.setTableName(QStringLiteral("customer"));
+    clients.open();
+    const int key = clients.fieldIndex(StoreSchema::shop().keyColumn(QStringLiteral("customer")));
+    QSet<qint64> numbers;
+    for (int row = 0; row < clients.recordCount(); ++row)
+        numbers.insert(clients.value(row, key).toLongLong());
+    return numbers;
+}
+
 void CarImport::store(const Connection& cars, const Car& car) const
 {
     // The program's own statement for a new car, with its values slot filled.
@@ -140,17 +154,18 @@ void CarImport::store(const Connection& cars, const Car& car) const
                {QStringLiteral("idcust"), double(car.client)}});
 }
 
-CarImportResult CarImport::run(Connection& cars) const
+CarImportResult CarImport::run(Connection& cars, Connection& shop) const
 {
     CarImportResult result;
     for (int i = 0; i < m_table.fields().size(); ++i)
         if (i != m_model && i != m_vin && i != m_dvs && i != m_kpp && i != m_client)
             result.ignoredFields << m_table.fields()[i].name;
 
+    const QSet<qint64> clients = clientNumbers(shop);
     std::vector<Car> good;
     for (int i = 0; i < m_table.recordCount(); ++i) {
         QString reason;
-        if (std::optional<Car> car = check(i, &reason))
+        if (std::optional<Car> car = check(i, clients, &reason))
             good.push_back(*car);
         else
             result.refused.push_back({i + 1, reason});
@@ -159,6 +174,8 @@ CarImportResult CarImport::run(Connection& cars) const
     // No other workstation's car can come between the look-up and the inserts.
     cars.beginWrite(source);
     try {
+        if (const QString lock = cars.dialect().lockForWrite(cars.dialect().quoteIdentifier(carTable)); !lock.isEmpty())
+            cars.exec(source, lock);
         const QStringList stored = storedKeys(cars);
         QSet<QString> known(stored.begin(), stored.end());
         for (const Car& car : good) {

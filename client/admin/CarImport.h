@@ -3,9 +3,11 @@
 // fields are matched to the store's columns by name whatever their case;
 // each row is checked against the store's column sizes and refused with its
 // row number and the reason; a car already stored (the same VIN and client)
-// is skipped, so running it twice adds nothing twice; the rest is stored in
-// one transaction, all or nothing.
+// is skipped, so running it twice adds nothing twice; a car of a client the
+// shop does not have is refused; the rest is stored in one transaction, all
+// or nothing, that no other import or workstation can write into meanwhile.
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -30,9 +32,10 @@ public:
     // Throws ParadoxError when the table has no client number field to map.
     explicit CarImport(const ParadoxTable& table);
 
-    // Checks every row, then stores the good ones not yet stored; throws
-    // DatabaseError or ParadoxError, and then nothing is stored.
-    CarImportResult run(Connection& cars) const;
+    // Checks every row against the clients of `shop`, then stores the good
+    // ones not yet stored; throws DatabaseError or ParadoxError, and then
+    // nothing is stored.
+    CarImportResult run(Connection& cars, Connection& shop) const;
 
 private:
     struct Car {
@@ -41,9 +44,10 @@ private:
         QString key() const;
     };
     // The car in the record, or why it is refused.
-    std::optional<Car> check(int index, QString* reason) const;
+    std::optional<Car> check(int index, const QSet<qint64>& clients, QString* reason) const;
     QString text(const QVariant& value, const QString& column, QString* reason) const;
     QStringList storedKeys(Connection& cars) const;
+    static QSet<qint64> clientNumbers(Connection& shop);
     void store(const Connection& cars, const Car& car) const;
 
     const ParadoxTable& m_table;

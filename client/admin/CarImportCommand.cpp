@@ -32,10 +32,12 @@ int CarImportCommand::run(const QString& file, QTextStream& out, QTextStream& er
     const CarImport import(table);
     Connection cars(QStringLiteral("import-cars"), carStoreParams(settings), StoreSchema::cars());
     cars.open();
+    Connection shop(QStringLiteral("import-cars-clients"), shopStoreParams(settings), StoreSchema::shop());
+    shop.open();
     out << "Importing " << QDir::toNativeSeparators(file) << " (" << table.recordCount() << " rows, code page "
         << table.codePage() << ") into " << cars.location() << "\n";
 
-    const CarImportResult result = import.run(cars);
+    const CarImportResult result = import.run(cars, shop);
     for (const RefusedCar& r : result.refused)
         out << "Row " << r.row << " refused: " << r.reason << "\n";
     if (!result.ignoredFields.isEmpty())

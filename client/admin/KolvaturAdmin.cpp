@@ -2,7 +2,8 @@
 //   kolvatur-admin init        creates the stores the configuration names
 //                              (tables only, no rows); existing data is kept
 //   kolvatur-admin init-demo   writes a demo configuration (if none exists)
-//                              and fills empty stores with demo data
+//                              and fills the stores with demo data when
+//                              every table of both is empty
 //   kolvatur-admin set-edit-password
 //                              reads the new edit-mode password from standard
 //                              input (never from the command line, where
@@ -13,12 +14,15 @@
 //                              prints the audit log of both stores
 //   kolvatur-admin import-cars FILE.db
 //                              adds the cars of an old Paradox car table
+//   kolvatur-admin check       reports and drops what an unfinished server
+//                              restore left
 #include "AuditReport.h"
 #include "CarImportCommand.h"
 #include "DatabaseError.h"
 #include "DemoSetup.h"
 #include "InstallLayout.h"
 #include "PasswordHash.h"
+#include "ServerBackup.h"
 #include "Settings.h"
 #include "StoreAdmin.h"
 #include "StoreBackup.h"
@@ -160,6 +164,22 @@ int restore(const QString& file, QTextStream& out, QTextStream& err)
     return 0;
 }
 
+int check(QTextStream& out, QTextStream& err)
+{
+    Settings settings;
+    if (!configured(settings, err))
+        return 1;
+    const ConnectionParams shop = shopStoreParams(settings);
+    QStringList found;
+    if (shop.driver != QLatin1String("QSQLITE"))
+        found = ServerBackup(shop, carStoreParams(settings)).removeRestoreLeftovers();
+    for (const QString& line : found)
+        out << line << "\n";
+    if (found.isEmpty())
+        out << "No unfinished restore left anything behind.\n";
+    return 0;
+}
+
 int initDemo(QTextStream& out)
 {
     Settings settings;
@@ -171,8 +191,11 @@ int initDemo(QTextStream& out)
     else
         out << "Using the configuration " << settings.path() << "\n";
     const auto writing = holdStores(settings, QStringLiteral("init-demo"));
-    DemoSetup::fillStores(settings);
-    out << "Demo stores are ready.\n";
+    const QString heldTable = DemoSetup::fillStores(settings);
+    if (heldTable.isEmpty())
+        out << "Demo stores are ready.\n";
+    else
+        out << "The stores already hold data (table " << heldTable << " has rows); no demo data was added.\n";
     return 0;
 }
 // Only the administrator's command reads the log; no window shows or changes it.
@@ -211,6 +234,8 @@ int main(int argc, char** argv)
             return initDemo(out);
         if (command == QLatin1String("set-edit-password"))
             return setEditPassword(out, err);
+        if (command == QLatin1String("check"))
+            return check(out, err);
         const QString file = app.arguments().value(2);
         if (command == QLatin1String("backup") && !file.isEmpty())
             return backup(file, out, err);
@@ -226,6 +251,6 @@ int main(int argc, char** argv)
         err << "kolvatur-admin: " << e.what() << "\n";
         return 1;
     }
-    err << "usage: kolvatur-admin init | init-demo | set-edit-password | audit [--since YYYY-MM-DD] | import-cars FILE.db | backup FILE | restore FILE\n";
+    err << "usage: kolvatur-admin init | init-demo | set-edit-password | check | audit [--since YYYY-MM-DD] | import-cars FILE.db | backup FILE | restore FILE\n";
     return 2;
 }

@@ -2,6 +2,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 extern "C" {
 #include <paradox.h>
@@ -67,6 +77,65 @@ void freeRecord(pxdoc_t* doc, pxval_t** values, const QList<ParadoxTable::Field>
 }
 }
 
+namespace {
+// Why the header cannot be a Paradox table's; empty when it may be. Each
+// field takes two bytes of the header after its first 0x58 bytes: a field
+// count beyond that is damage, which pxlib would try to read.
+QString headerDamage(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {}; // pxlib says why
+    const QByteArray head = file.read(0x58);
+    if (head.size() < 0x58)
+        return QStringLiteral("its header is damaged (the file ends within it)");
+    auto word = [&](int at) { return int(uchar(head[at])) | int(uchar(head[at + 1])) << 8; };
+    const int headerSize = word(0x02);
+    const int fields = word(0x21);
+    if (0x58 + 2 * fields > headerSize)
+        return QStringLiteral("its header is damaged (%1 fields do not fit its %2 bytes)").arg(fields).arg(headerSize);
+    return {};
+}
+
+// Other damaged headers (the encryption words set) keep pxlib busy for ever
+// or crash it. The table is read first in a child process, which is
+// stopped when it takes longer than a table that size can take. Returns
+// false when the child did not finish or crashed.
+bool readsInTime(const QByteArray& file)
+{
+#ifdef Q_OS_UNIX
+    // pxlib reads many megabytes a second; the rest is the machine's load.
+    const auto limit = std::chrono::seconds(5 + QFileInfo(QFile::decodeName(file)).size() / (1 << 20));
+    const pid_t child = fork();
+    if (child < 0)
+        return true; // no child to try in: the table is read here as before
+    if (child == 0) {
+        pxdoc_t* doc = PX_new();
+        if (!doc || PX_open_file(doc, file.constData()) < 0)
+            _exit(1);
+        for (int i = 0; i < PX_get_num_records(doc); ++i)
+            if (!PX_retrieve_record(doc, i)) // the child's memory goes with it
+                _exit(1);
+        _exit(0);
+    }
+    const auto end = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status);
+#else
+    Q_UNUSED(file);
+    return true;
+#endif
+}
+}
+
 ParadoxTable::ParadoxTable(const QString& path) : m_path(QDir::toNativeSeparators(path))
 {
     auto fail = [&](const QString& why) {
@@ -74,6 +143,10 @@ ParadoxTable::ParadoxTable(const QString& path) : m_path(QDir::toNativeSeparator
     };
     if (!QFile::exists(path))
         fail(QStringLiteral("there is no such file"));
+    if (const QString damage = headerDamage(path); !damage.isEmpty())
+        fail(damage);
+    if (!readsInTime(QFile::encodeName(path)))
+        fail(QStringLiteral("its header is damaged (pxlib does not finish reading it)"));
     m_doc = PX_new3(remember, nullptr, nullptr, nullptr, &m_lastMessage);
     if (!m_doc)
         fail(QStringLiteral("out of memory"));
@@ -127,7 +200,10 @@ QVariant ParadoxTable::textValue(const char* bytes, int length, const QString& f
     const QByteArray raw = QByteArray(bytes, length).left(qstrnlen(bytes, size_t(length)));
     m_decoder.resetState();
     const QString text = m_decoder.decode(raw);
-    if (m_decoder.hasError()) {
+    // A byte the code page leaves without a letter (0x98 in 1251) decodes to a
+    // control character, which no clerk typed.
+    const bool unassigned = std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    if (m_decoder.hasError() || unassigned) {
         *problem = QStringLiteral("%1 holds characters that code page %2 does not have").arg(field).arg(m_codePage);
         return {};
     }

@@ -14,6 +14,8 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <csignal>
+
 namespace {
 const QString backupSource = QStringLiteral("Backup");
 const QString restoreSource = QStringLiteral("Restore");
@@ -39,13 +41,18 @@ QString schemaPattern(const QString& schema)
 }
 
 // `<database>_<word>_<random>`, cut to the server's longest name so it is never truncated into another.
+QString sideBase(const QString& database, const QString& word)
+{
+    const qsizetype suffixBytes = 1 + word.size() + 1 + 8;
+    QString base = database;
+    while (!base.isEmpty() && base.toUtf8().size() + suffixBytes > maxNameBytes)
+        base.chop(1);
+    return base + QLatin1Char('_') + word + QLatin1Char('_');
+}
+
 QString sideName(const QString& database, const QString& word)
 {
-    const QString suffix = QLatin1Char('_') + word + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128).left(8);
-    QString base = database;
-    while (!base.isEmpty() && (base + suffix).toUtf8().size() > maxNameBytes)
-        base.chop(1);
-    return base + suffix;
+    return sideBase(database, word) + QUuid::createUuid().toString(QUuid::Id128).left(8);
 }
 
 // One connection to one database of the shop's server, closed and forgotten when done.
@@ -147,6 +154,31 @@ int sessionsOn(const Session& server, const QString& database)
                                            .arg(who, database));
 }
 
+// Databases a restore of `database` made and never finished with: the
+// process was killed or the server lost before it could drop its copy, or
+// the store it replaced.
+QStringList restoreLeftovers(const Session& server, const QString& database)
+{
+    const QRegularExpression name(QRegularExpression::anchoredPattern(
+        QStringLiteral("(%1|%2)[0-9a-f]{8}")
+            .arg(QRegularExpression::escape(sideBase(database, QStringLiteral("restoring"))),
+                 QRegularExpression::escape(sideBase(database, QStringLiteral("replaced"))))));
+    QSqlQuery q = server.exec(QStringLiteral("SELECT datname FROM pg_catalog.pg_database ORDER BY 1"));
+    QStringList names;
+    while (q.next())
+        if (name.match(q.value(0).toString()).hasMatch())
+            names << q.value(0).toString();
+    return names;
+}
+
+// The owner of the database, empty when there is none.
+QString ownerOf(const Session& server, const QString& database)
+{
+    return server.value(QStringLiteral("SELECT pg_catalog.pg_get_userbyid(datdba) FROM pg_catalog.pg_database WHERE datname = ?"),
+                        {database})
+        .toString();
+}
+
 bool databaseExists(const Session& server, const QString& database)
 {
     return server.value(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_database WHERE datname = ?"), {database}).toInt() > 0;
@@ -187,6 +219,20 @@ QString switchDatabases(const Session& server, const QString& restored, const QS
 }
 }
 
+namespace {
+// KOLVATUR_TEST_KILL_AFTER=<step> kills the restore right after that step, as
+// a power cut or a lost server would stop it; only the tests set it.
+void stopHereForTest(const char* step)
+{
+#ifdef Q_OS_UNIX
+    if (qgetenv("KOLVATUR_TEST_KILL_AFTER") == step)
+        raise(SIGKILL);
+#else
+    Q_UNUSED(step);
+#endif
+}
+}
+
 ServerBackup::ServerBackup(ConnectionParams shop, ConnectionParams cars) : m_shop(std::move(shop)), m_cars(std::move(cars)) {}
 
 void ServerBackup::backup(const QString& file, const BackupArchive::Progress& progress) const
@@ -220,6 +266,22 @@ void ServerBackup::backup(const QString& file, const BackupArchive::Progress& pr
     steps.next();
 }
 
+QStringList ServerBackup::removeRestoreLeftovers() const
+{
+    Session server(m_shop, maintenanceDatabase, restoreSource);
+    QStringList report;
+    for (const QString& name : restoreLeftovers(server, m_shop.database)) {
+        // A restore still running holds its copy open, and the server then refuses the drop.
+        try {
+            dropDatabase(server, name);
+            report << QStringLiteral("Dropped %1, left by an unfinished restore").arg(name);
+        } catch (const DatabaseError& e) {
+            report << QStringLiteral("Left %1, which a restore still uses: %2").arg(name, e.databaseMessage());
+        }
+    }
+    return report;
+}
+
 void ServerBackup::restore(const QString& file, const BackupArchive::Progress& progress) const
 {
     BackupArchive::Steps steps(progress, StoreBackup::restoreSteps);
@@ -235,11 +297,17 @@ void ServerBackup::restore(const QString& file, const BackupArchive::Progress& p
     const QString dumpFile = folder.filePath(dumpPayload);
     BackupArchive::extract(file, dump, dumpFile);
     steps.next();
+    removeRestoreLeftovers();
     const QString restored = sideName(m_shop.database, QStringLiteral("restoring"));
-    server.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(quoted(restored)));
+    // The restored store belongs to whoever owns the live one, not to the
+    // login that restores it (a superuser's tables would lock the shop out).
+    const QString owner = ownerOf(server, m_shop.database);
+    server.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0%2")
+                    .arg(quoted(restored), owner.isEmpty() ? QString() : QStringLiteral(" OWNER ") + quoted(owner)));
     QString replaced;
     try {
         restoreInto(restored, dumpFile, folder.path());
+        stopHereForTest("pg_restore");
         steps.next();
         verify(restored, archive.header);
         steps.next();
@@ -252,6 +320,7 @@ void ServerBackup::restore(const QString& file, const BackupArchive::Progress& p
         }
         throw;
     }
+    stopHereForTest("switch");
     steps.next();
     // As with a file store, the replaced store is not kept: the backup is the copy.
     if (replaced.isEmpty())
@@ -279,7 +348,8 @@ void ServerBackup::restoreInto(const QString& database, const QString& dump, con
     if (!out.open(QIODevice::WriteOnly) || out.write(list) != list.size() || !out.flush())
         throw DatabaseError(restoreSource, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(listFile), out.errorString()));
     out.close();
-    pgRestore.run({QStringLiteral("--no-owner"), QStringLiteral("--no-password"), QStringLiteral("--single-transaction"),
+    // The tables keep the owners they had when backed up.
+    pgRestore.run({QStringLiteral("--no-password"), QStringLiteral("--single-transaction"),
                    QStringLiteral("--exit-on-error"), QStringLiteral("--use-list=") + listFile, pgRestore.connectOption(database), dump});
 }
 

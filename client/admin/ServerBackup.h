@@ -9,6 +9,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 class ServerBackup {
 public:
@@ -18,7 +19,13 @@ public:
     void backup(const QString& file, const BackupArchive::Progress& progress = {}) const;
     // Refused while any other session is connected to the shop's database;
     // throws DatabaseError with the live database untouched and the new one dropped.
+    // Drops first what an unfinished restore left (see removeRestoreLeftovers).
     void restore(const QString& file, const BackupArchive::Progress& progress = {}) const;
+    // Drops the databases that restores of the shop's database left behind
+    // unfinished (their new copy, or the store they replaced); one line per
+    // database, saying whether it was dropped. One a running restore still
+    // uses is left.
+    QStringList removeRestoreLeftovers() const;
 
 private:
     void restoreInto(const QString& database, const QString& dump, const QString& folder) const;

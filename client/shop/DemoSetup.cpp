@@ -25,21 +25,21 @@ QStringList statementsOf(const QString& resource)
     return statements;
 }
 
-bool isEmpty(Connection& connection, const QString& table)
+int rowsIn(Connection& connection, const QString& table)
 {
     Dataset count(QStringLiteral("probe"), &connection);
     count.setSql({QStringLiteral("select count(*) from ") + connection.dialect().quoteIdentifier(table)});
     count.open();
-    return count.value(0).toInt() == 0;
+    return count.value(0).toInt();
 }
 
-void fill(const QString& name, const ConnectionParams& params, const StoreSchema& schema,
-          const QString& probeTable, const QString& resource)
+// The first table of the store that holds a row, or empty.
+QString tableWithRows(Connection& connection)
 {
-    Connection connection(name, params, schema);
-    connection.create();
-    if (isEmpty(connection, probeTable))
-        connection.execAll(name, statementsOf(resource));
+    for (const TableSpec& table : connection.schema().tables())
+        if (rowsIn(connection, table.name) > 0)
+            return table.name;
+    return QString();
 }
 }
 
@@ -66,10 +66,20 @@ bool DemoSetup::writeConfig(Settings& settings, const QString& dataFolder, const
     return true;
 }
 
-void DemoSetup::fillStores(const Settings& settings)
+QString DemoSetup::fillStores(const Settings& settings)
 {
-    fill(QStringLiteral("demo-shop"), shopStoreParams(settings), StoreSchema::shop(), QStringLiteral("customer"),
-         QStringLiteral(":/data/demo-shop.sql"));
-    fill(QStringLiteral("demo-cars"), carStoreParams(settings), StoreSchema::cars(), QStringLiteral("kolvaturParadox"),
-         QStringLiteral(":/data/demo-cars.sql"));
+    Connection shop(QStringLiteral("demo-shop"), shopStoreParams(settings), StoreSchema::shop());
+    Connection cars(QStringLiteral("demo-cars"), carStoreParams(settings), StoreSchema::cars());
+    shop.create();
+    cars.create();
+    // One row anywhere makes it a real shop: a client with no car yet must not
+    // receive the demo cars, which name clients by number.
+    for (Connection* store : {&shop, &cars}) {
+        const QString table = tableWithRows(*store);
+        if (!table.isEmpty())
+            return table;
+    }
+    shop.execAll(shop.name(), statementsOf(QStringLiteral(":/data/demo-shop.sql")));
+    cars.execAll(cars.name(), statementsOf(QStringLiteral(":/data/demo-cars.sql")));
+    return QString();
 }

@@ -10,6 +10,8 @@ namespace DemoSetup {
 inline constexpr const char* demoEditPassword = "123";
 // Writes the demo configuration unless the file exists; returns true if written.
 bool writeConfig(Settings& settings, const QString& dataFolder, const QString& gamesRoot);
-// Creates the stores the configuration names and fills any that are empty.
-void fillStores(const Settings& settings);
+// Creates the stores the configuration names and fills both with demo data
+// when every table of both is empty. Otherwise adds nothing and returns the
+// first table that holds rows; returns an empty string once filled.
+QString fillStores(const Settings& settings);
 }

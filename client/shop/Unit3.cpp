@@ -21,6 +21,27 @@ QString required(const Settings& settings, const char* key)
     return value;
 }
 
+// Every audited change names the workstation in the log, whose column
+// refuses a longer name: the change itself would then be refused. A server
+// keeps the first 63 bytes of the name a client gives it, and logs those.
+QString workstationOf(const Settings& settings, const QString& driver)
+{
+    const QString name = settings.value(QLatin1String(Settings::Workstation));
+    const int limit = StoreSchema::shop().textSize(QLatin1String(auditTableName), QStringLiteral("Workstation"));
+    const int serverBytes = 63;
+    const qsizetype bytes = name.toUtf8().size();
+    if (name.size() <= limit && (driver == QLatin1String("QSQLITE") || bytes <= serverBytes))
+        return name;
+    throw DatabaseError(QStringLiteral("DataModule3"),
+                        QStringLiteral("The configuration %1 names the workstation (%2) \"%3\", %4 characters (%5 bytes); the audit log "
+                                       "keeps at most %6 characters, and a server %7 bytes of them: shorten it")
+                            .arg(settings.path(), QLatin1String(Settings::Workstation), name)
+                            .arg(name.size())
+                            .arg(bytes)
+                            .arg(limit)
+                            .arg(serverBytes));
+}
+
 QString driverOf(const Settings& settings)
 {
     const QString driver = settings.value(QLatin1String(Settings::DatabaseDriver));
@@ -33,7 +54,7 @@ ConnectionParams shopStoreParams(const Settings& settings)
     ConnectionParams p;
     p.driver = driverOf(settings);
     makeDialect(p.driver); // an unknown driver is named before anything else is asked
-    p.workstation = settings.value(QLatin1String(Settings::Workstation));
+    p.workstation = workstationOf(settings, p.driver);
     if (p.driver == QLatin1String("QSQLITE")) {
         p.database = required(settings, Settings::DatabaseFile);
     } else {
@@ -42,6 +63,8 @@ ConnectionParams shopStoreParams(const Settings& settings)
         p.port = settings.value(QLatin1String(Settings::DatabasePort)).toInt();
         p.database = required(settings, Settings::DatabaseName);
         p.user = settings.value(QLatin1String(Settings::DatabaseUser));
+        p.sslMode = settings.value(QLatin1String(Settings::DatabaseSslMode));
+        p.sslRootCert = settings.value(QLatin1String(Settings::DatabaseSslRootCert));
     }
     return p;
 }

@@ -362,10 +362,11 @@ void TForm2::contextMenuEvent(QContextMenuEvent* event)
 // ---------------------------------------------------------------- leaving
 
 // The splash is the application's main window: closing it ends the program.
+// Its guard refuses while a change cannot be written; this window then stays
+// too, or the program would run on with no window and the change pending.
 void TForm2::closeEvent(QCloseEvent* event)
 {
-    event->accept();
-    Form1->close();
+    event->setAccepted(Form1->close());
 }
 
 void TForm2::BitBtn3Click() { Form1->close(); }

@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QThread>
 #include <libpq-fe.h>
 
 namespace {
@@ -32,6 +33,11 @@ QString connectValue(QString value)
     value.replace(QLatin1Char('\''), QLatin1String("\\'"));
     return QLatin1Char('\'') + value + QLatin1Char('\'');
 }
+
+// How long a write whose commit was cut off waits for a server (the one it
+// wrote to, or a standby promoted in its place) to say whether it was stored.
+constexpr int inDoubtWaitMs = 30000;
+constexpr int reconnectPauseMs = 250;
 
 // A database name exactly as the configuration spells it.
 QString quotedName(QString name)
@@ -67,8 +73,14 @@ QSqlDatabase Connection::handle() const
 QSqlDatabase Connection::database() const
 {
     QSqlDatabase db = handle();
-    if (m_opened && !isFileStore() && serverConnectionLost(db))
+    if (m_opened && !isFileStore() && serverConnectionLost(db)) {
+        // A new session would run the rest of a transaction without its
+        // start: the rest must fail, and the caller rolls back.
+        if (m_inTransaction)
+            throw DatabaseError(m_name, QStringLiteral("The connection to the server of %1 (%2) was lost during a change; nothing of the change was stored")
+                                            .arg(m_params.database, hosts()));
         reconnect(db);
+    }
     return db;
 }
 
@@ -83,10 +95,32 @@ QSqlDatabase Connection::openCopy(const QString& name) const
 
 void Connection::reconnect(QSqlDatabase& db) const
 {
+    m_inTransaction = false; // the server ended it with the session
     db.close();
     if (!db.open())
-        throw DatabaseError(m_name, SqlText::errorText(db.lastError()));
+        throw DatabaseError(m_name, unreachable(SqlText::errorText(db.lastError())));
     prepareSession(db);
+}
+
+// The hosts tried and libpq's own words, so that the clerk or the
+// administrator sees which server was asked and what it answered.
+QString Connection::unreachable(const QString& libpqWords) const
+{
+    return QStringLiteral("No writable server for %1 among %2: %3").arg(m_params.database, hosts(), libpqWords);
+}
+
+QString Connection::hosts() const
+{
+    return m_params.host.isEmpty() ? QStringLiteral("the default server") : m_params.host;
+}
+
+// A statement that failed because the server went away says which one.
+QString Connection::failure(const QSqlDatabase& db, const QSqlError& error) const
+{
+    const QString words = SqlText::errorText(error);
+    if (isFileStore() || !serverConnectionLost(db))
+        return words;
+    return QStringLiteral("The connection to the server of %1 (%2) was lost: %3").arg(m_params.database, hosts(), words);
 }
 
 bool Connection::isOpen() const
@@ -156,13 +190,28 @@ void Connection::openDriver()
         db.setPassword(m_params.password);
         // The password is never configured here: libpq takes it from the
         // user's .pgpass, a service file or the server's own login.
-        if (!m_params.workstation.isEmpty())
-            db.setConnectOptions(QStringLiteral("application_name=%1").arg(connectValue(m_params.workstation)));
+        db.setConnectOptions(serverOptions());
     }
-    if (!db.open())
-        throw DatabaseError(m_name, SqlText::errorText(db.lastError()));
+    if (!db.open()) {
+        const QString words = SqlText::errorText(db.lastError());
+        throw DatabaseError(m_name, isFileStore() ? words : unreachable(words));
+    }
     prepareSession(db);
     m_opened = true;
+}
+
+// Kolvatur writes, so of several hosts only the one that takes writes will
+// do: after a failover that is the promoted standby, whichever is listed first.
+QString Connection::serverOptions() const
+{
+    QStringList options{QStringLiteral("target_session_attrs=read-write")};
+    if (!m_params.workstation.isEmpty())
+        options << QStringLiteral("application_name=%1").arg(connectValue(m_params.workstation));
+    if (!m_params.sslMode.isEmpty())
+        options << QStringLiteral("sslmode=%1").arg(connectValue(m_params.sslMode));
+    if (!m_params.sslRootCert.isEmpty())
+        options << QStringLiteral("sslrootcert=%1").arg(connectValue(m_params.sslRootCert));
+    return options.join(QLatin1Char(';'));
 }
 
 void Connection::prepareSession(const QSqlDatabase& db) const
@@ -214,6 +263,7 @@ void Connection::createServerDatabase() const
             server.setPort(m_params.port);
         server.setUserName(m_params.user);
         server.setPassword(m_params.password);
+        server.setConnectOptions(serverOptions());
         if (server.open())
             failure = createDatabaseIfMissing(server, m_params.database);
         server.close();
@@ -262,6 +312,25 @@ void Connection::close()
 
 int Connection::exec(const QString& source, const QString& sql, const QVariantMap& params, QVariant* insertedKey) const
 {
+    if (isFileStore() || m_inTransaction)
+        return run(source, sql, params, insertedKey);
+    // On a server a change gets a transaction of its own, so that a commit
+    // cut off by a lost server is looked up instead of guessed.
+    QSqlDatabase db = database();
+    beginServerWrite(db, source);
+    int rows = 0;
+    try {
+        rows = run(source, sql, params, insertedKey);
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    commitServerWrite(db, source);
+    return rows;
+}
+
+int Connection::run(const QString& source, const QString& sql, const QVariantMap& params, QVariant* insertedKey) const
+{
     QSqlQuery q(database());
     bool done = false;
     if (SqlText::placeholders(sql).isEmpty()) {
@@ -276,7 +345,7 @@ int Connection::exec(const QString& source, const QString& sql, const QVariantMa
         done = q.exec();
     }
     if (!done)
-        throw DatabaseError(source, SqlText::errorText(q.lastError()));
+        throw DatabaseError(source, failure(handle(), q.lastError()));
     if (insertedKey)
         *insertedKey = q.isSelect() && q.next() ? q.value(0) : q.lastInsertId();
     return q.numRowsAffected();
@@ -285,41 +354,111 @@ int Connection::exec(const QString& source, const QString& sql, const QVariantMa
 void Connection::execAll(const QString& source, const QStringList& statements) const
 {
     QSqlDatabase db = database();
-    if (!db.transaction())
+    if (!isFileStore())
+        beginServerWrite(db, source);
+    else if (db.transaction())
+        m_inTransaction = true;
+    else
         throw DatabaseError(source, SqlText::errorText(db.lastError()));
     try {
         for (const QString& sql : statements)
-            exec(source, sql);
+            run(source, sql);
     } catch (...) {
-        db.rollback();
+        rollback();
         throw;
     }
-    if (!db.commit())
-        throw DatabaseError(source, SqlText::errorText(db.lastError()));
+    commit(source);
 }
 
 void Connection::beginWrite(const QString& source) const
 {
     QSqlDatabase db = database();
     const QString begin = m_dialect->beginWriteTransaction();
+    if (!isFileStore() && begin.isEmpty()) {
+        beginServerWrite(db, source);
+        return;
+    }
     if (begin.isEmpty()) {
         if (!db.transaction())
             throw DatabaseError(source, SqlText::errorText(db.lastError()));
-        return;
+    } else {
+        QSqlQuery q(db);
+        if (!q.exec(begin))
+            throw DatabaseError(source, SqlText::errorText(q.lastError()));
     }
-    QSqlQuery q(db);
-    if (!q.exec(begin))
-        throw DatabaseError(source, SqlText::errorText(q.lastError()));
+    m_inTransaction = true;
 }
 
 void Connection::commit(const QString& source) const
 {
-    QSqlDatabase db = database();
+    QSqlDatabase db = handle();
+    if (!isFileStore()) {
+        commitServerWrite(db, source);
+        return;
+    }
+    m_inTransaction = false;
     if (!db.commit())
         throw DatabaseError(source, SqlText::errorText(db.lastError()));
 }
 
 void Connection::rollback() const
 {
-    database().rollback();
+    m_inTransaction = false;
+    // A lost connection took its transaction with it: nothing to roll back.
+    QSqlDatabase db = handle();
+    if (db.isOpen() && !(!isFileStore() && serverConnectionLost(db)))
+        db.rollback();
+}
+
+// Opens a server transaction and notes its id before anything is written.
+void Connection::beginServerWrite(QSqlDatabase& db, const QString& source) const
+{
+    if (!db.transaction())
+        throw DatabaseError(source, SqlText::errorText(db.lastError()));
+    m_inTransaction = true;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select txid_current()")) || !q.next()) {
+        const QString words = SqlText::errorText(q.lastError());
+        rollback();
+        throw DatabaseError(source, words);
+    }
+    m_xid = q.value(0).toLongLong();
+}
+
+void Connection::commitServerWrite(QSqlDatabase& db, const QString& source) const
+{
+    m_inTransaction = false;
+    if (db.commit())
+        return;
+    const QString words = SqlText::errorText(db.lastError());
+    if (!serverConnectionLost(db))
+        throw DatabaseError(source, words);
+    if (!committedBeforeLoss(db, source))
+        throw DatabaseError(source, QStringLiteral("The connection to the server of %1 (%2) was lost before the change was stored; "
+                                                   "it was not stored and can be made again (%3)").arg(m_params.database, hosts(), words));
+}
+
+// The server went away while it committed: the one that answers now (the
+// same, or a standby promoted in its place, which holds every commit the
+// old one confirmed) says whether the transaction was stored.
+bool Connection::committedBeforeLoss(QSqlDatabase& db, const QString& source) const
+{
+    QString lastWords;
+    for (int waited = 0; waited < inDoubtWaitMs; waited += reconnectPauseMs) {
+        try {
+            reconnect(db);
+        } catch (const DatabaseError& e) {
+            lastWords = e.databaseMessage();
+            QThread::msleep(reconnectPauseMs);
+            continue;
+        }
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("select txid_status(?)"));
+        q.addBindValue(m_xid);
+        // An id the server never saw ("in the future") was never stored there.
+        return q.exec() && q.next() && q.value(0).toString() == QLatin1String("committed");
+    }
+    throw DatabaseError(source, QStringLiteral("The server of %1 went away while a change was being stored, and none of %2 answered "
+                                               "within %3 s whether it was stored; look before you make it again (%4)")
+                                    .arg(m_params.database, hosts()).arg(inDoubtWaitMs / 1000).arg(lastWords));
 }

@@ -7,18 +7,21 @@
 
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <memory>
 
 struct ConnectionParams {
     QString driver = QStringLiteral("QSQLITE");
     QString database;       // SQLite: the file; PostgreSQL: the database name
-    QString host;
+    QString host;           // PostgreSQL: one host, or several "db1,db2": the writable one is used
     int port = 0;
     QString user;
     QString password;
     QString workstation;    // shown to the server as the client's name
     QString schema;         // PostgreSQL: the schema the store's tables are in; empty: the default
+    QString sslMode;        // PostgreSQL: libpq's sslmode (verify-full ...); empty: libpq's default
+    QString sslRootCert;    // PostgreSQL: the CA certificate file that verify-ca/verify-full check against
 
     // An embedded store in one file.
     static ConnectionParams sqliteFile(const QString& file)
@@ -84,10 +87,22 @@ private:
     void createSchema() const;
     void requireTables() const;
     void setUpSessionAudit() const;
+    QString serverOptions() const;
+    int run(const QString& source, const QString& sql, const QVariantMap& params = {}, QVariant* insertedKey = nullptr) const;
+    QString unreachable(const QString& libpqWords) const;
+    QString hosts() const;
+    QString failure(const QSqlDatabase& db, const QSqlError& error) const;
+    void beginServerWrite(QSqlDatabase& db, const QString& source) const;
+    void commitServerWrite(QSqlDatabase& db, const QString& source) const;
+    bool committedBeforeLoss(QSqlDatabase& db, const QString& source) const;
 
     QString m_name;
     ConnectionParams m_params;
     StoreSchema m_schema;
     std::unique_ptr<SqlDialect> m_dialect;
     bool m_opened = false; // open() or create() succeeded and close() was not called since
+    // A server write transaction under way: its id tells after a lost
+    // connection whether the server committed it before it went away.
+    mutable bool m_inTransaction = false;
+    mutable qint64 m_xid = 0;
 };

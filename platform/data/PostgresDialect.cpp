@@ -51,12 +51,35 @@ QString rowSummary(const PostgresDialect& d, const TableSpec& table, const QStri
 }
 }
 
+namespace {
+// The schema the store's tables are created in, as format() writes it into
+// a statement built by the server (see inStoreSchema).
+const QString storeSchema = QStringLiteral("%1$I");
+
+// A function of the store's schema whose body names the store's tables with
+// that schema, and whose own search path never looks into the caller's
+// schemas or temporary tables: a session's "audit" of its own cannot take
+// the log's entries. `body` names the schema as storeSchema.
+QString inStoreSchema(const QString& function, QString body)
+{
+    return QStringLiteral("DO $create$ BEGIN EXECUTE format($ddl$CREATE OR REPLACE FUNCTION ") + storeSchema + QLatin1Char('.') + function
+           + QStringLiteral("() RETURNS trigger LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $fn$ ") + body
+           + QStringLiteral(" $fn$$ddl$, current_schema()); END $create$");
+}
+
+// Text format() must keep as it is.
+QString formatLiteral(QString text)
+{
+    return text.replace(QLatin1Char('%'), QLatin1String("%%"));
+}
+}
+
 // The server knows the workstation as the connection's application name,
 // so the triggers belong to the store and record every writer's changes.
-// The log is found through the search path, as the table is.
 QStringList PostgresDialect::auditTriggers(const TableSpec& table) const
 {
-    const QString log = quoteIdentifier(QLatin1String(auditTableName));
+    // Replaced by the log's name in its schema once the rest is escaped for format().
+    const QString log = QStringLiteral("\x01log\x01");
     const QString function = quoteIdentifier(QStringLiteral("kolvatur_audit_") + table.name);
     const QString who = QStringLiteral("current_setting('application_name')");
     const QString name = AuditText::literal(table.name);
@@ -74,7 +97,8 @@ QStringList PostgresDialect::auditTriggers(const TableSpec& table) const
                        "INSERT INTO %1 (workstation, tablename, rowkey, action, oldvalue) VALUES (%2, %3, %7, 'delete', %8); RETURN OLD; END")
             .arg(log, who, name, asText(*this, QStringLiteral("NEW"), key), rowSummary(*this, table, QStringLiteral("NEW")),
                  changes.join(QLatin1Char(' ')), asText(*this, QStringLiteral("OLD"), key), rowSummary(*this, table, QStringLiteral("OLD")));
-    return {QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $audit$ %2 $audit$").arg(function, body),
+    const QString logInSchema = storeSchema + QLatin1Char('.') + quoteIdentifier(QLatin1String(auditTableName));
+    return {inStoreSchema(function, formatLiteral(body).replace(log, logInSchema)),
             QStringLiteral("CREATE OR REPLACE TRIGGER %1 AFTER INSERT OR UPDATE OR DELETE ON %2 FOR EACH ROW EXECUTE FUNCTION %1()")
                 .arg(function, quoteIdentifier(table.name))};
 }
@@ -83,8 +107,7 @@ QStringList PostgresDialect::appendOnly(const TableSpec& table) const
 {
     const QString function = quoteIdentifier(QStringLiteral("kolvatur_refuse_") + table.name);
     const QString target = quoteIdentifier(table.name);
-    return {QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $refuse$ BEGIN RAISE EXCEPTION %2; END $refuse$")
-                .arg(function, AuditText::literal(QLatin1String(AuditText::refusal))),
+    return {inStoreSchema(function, formatLiteral(QStringLiteral("BEGIN RAISE EXCEPTION %1; END").arg(AuditText::literal(QLatin1String(AuditText::refusal))))),
             QStringLiteral("CREATE OR REPLACE TRIGGER %1 BEFORE UPDATE OR DELETE ON %2 FOR EACH ROW EXECUTE FUNCTION %1()").arg(function, target),
             QStringLiteral("CREATE OR REPLACE TRIGGER %1 BEFORE TRUNCATE ON %2 FOR EACH STATEMENT EXECUTE FUNCTION %3()")
                 .arg(quoteIdentifier(QStringLiteral("kolvatur_refuse_truncate_") + table.name), target, function)};

@@ -16,6 +16,12 @@ public:
     QString tableExists() const override;
     QString returningKey(const QString& quotedKey) const override;
     bool deleteCanFeedInsert() const override { return true; }
+    // A plain BEGIN locks rows only as they are written: two transactions
+    // could both look a row up, find none and both insert it.
+    QString lockForWrite(const QString& quotedTable) const override
+    {
+        return QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(quotedTable);
+    }
 
 protected:
     QString columnDefinition(const ColumnSpec& column) const override;

@@ -35,6 +35,14 @@ public:
     // The statement that starts a transaction holding the write lock from its
     // first statement on; empty: the driver's own begin does that already.
     virtual QString beginWriteTransaction() const { return {}; }
+    // The statement that, inside such a transaction, keeps every other
+    // writer of the table waiting until it ends; empty: the transaction's
+    // own lock does that already.
+    virtual QString lockForWrite(const QString& quotedTable) const
+    {
+        Q_UNUSED(quotedTable);
+        return {};
+    }
     // A query with one :name parameter whose single value is the number of
     // tables of that name (any case) in the store.
     virtual QString tableExists() const = 0;

@@ -26,7 +26,12 @@ bool Settings::exists() const
 
 QString Settings::value(const QString& key) const
 {
-    return m_settings->value(key).toString();
+    // An unquoted value with commas (a host list "db1,db2" typed by hand)
+    // comes back from the INI reader as a list: give it back as typed.
+    const QVariant v = m_settings->value(key);
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList().join(QLatin1Char(','));
+    return v.toString();
 }
 
 void Settings::setValue(const QString& key, const QString& value)

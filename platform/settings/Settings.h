@@ -29,6 +29,8 @@ public:
     static constexpr const char* DatabasePort = "Database/Port";
     static constexpr const char* DatabaseName = "Database/Name";
     static constexpr const char* DatabaseUser = "Database/User";
+    static constexpr const char* DatabaseSslMode = "Database/SslMode";
+    static constexpr const char* DatabaseSslRootCert = "Database/SslRootCert";
     static constexpr const char* Workstation = "Database/Workstation";
     static constexpr const char* CarStoreFolder = "CarStore/AliasFolder";
     static constexpr const char* CarStoreSchema = "CarStore/Schema"; // on a server: the car store's schema

@@ -88,11 +88,16 @@ private slots:
         QFETCH(QString, program);
         QTemporaryDir home;
         QProcess game;
-        game.setProcessEnvironment(environmentIn(home));
+        // The game creates this file once its window is up (its test hook).
+        const QString shown = home.filePath(QStringLiteral("shown"));
+        QProcessEnvironment env = environmentIn(home);
+        env.insert(QStringLiteral("KOLVATUR_TEST_SHOWN_FILE"), shown);
+        game.setProcessEnvironment(env);
         game.setProcessChannelMode(QProcess::MergedChannels);
         game.start(program, {});
         QVERIFY2(game.waitForStarted(10000), qPrintable(game.errorString()));
-        QVERIFY2(!game.waitForFinished(2000),
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(shown) || game.state() == QProcess::NotRunning, 30000);
+        QVERIFY2(QFile::exists(shown) && game.state() == QProcess::Running,
                  qPrintable(QStringLiteral("ended with %1: %2").arg(game.exitCode()).arg(QString::fromUtf8(game.readAll()))));
         game.kill();
         game.waitForFinished();

@@ -6,6 +6,7 @@
 #include "KolvaturTestMain.h"
 #include "ShopFixture.h"
 #include "StoreSchema.h"
+#include "TestBackend.h"
 #include "Unit3.h"
 
 #include <QProcess>
@@ -23,7 +24,7 @@ struct PxField {
 };
 
 // Writes a Paradox table with pxlib: a QString in the table's code page,
-// a number as it is, a null as an empty field.
+// a QByteArray as its bytes, a number as it is, a null as an empty field.
 void writeParadox(const QString& path, const QList<PxField>& fields, int codePage, const QList<QVariantList>& rows)
 {
     pxdoc_t* doc = PX_new();
@@ -47,7 +48,7 @@ void writeParadox(const QString& path, const QList<PxField>& fields, int codePag
             if (value.isNull()) {
                 v.isnull = 1;
             } else if (fields[i].type == pxfAlpha) {
-                texts[i] = encoder.encode(value.toString());
+                texts[i] = value.typeId() == QMetaType::QByteArray ? value.toByteArray() : QByteArray(encoder.encode(value.toString()));
                 v.value.str.val = texts[i].data();
                 v.value.str.len = int(texts[i].size());
             } else if (fields[i].type == pxfNumber) {
@@ -87,17 +88,38 @@ private:
         QString err;
     };
 
-    Run importCars(const QString& file) const
+    void startImport(QProcess& p, const QString& file) const
     {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_shop->path(QStringLiteral("config")));
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(KOLVATUR_ADMIN), {QStringLiteral("import-cars"), file});
-        if (!p.waitForFinished(60000))
+    }
+
+    static Run finished(QProcess& p)
+    {
+        if (!p.waitForFinished(120000))
             return {-1, {}, QStringLiteral("kolvatur-admin did not finish")};
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
                 QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    Run importCars(const QString& file) const
+    {
+        QProcess p;
+        startImport(p, file);
+        return finished(p);
+    }
+
+    // A car table of `count` cars of the demo shop's clients, each with a VIN of its own.
+    QString manyCars(int count) const
+    {
+        QList<QVariantList> rows;
+        for (int i = 0; i < count; ++i)
+            rows.push_back({QStringLiteral("Лада %1").arg(i), QStringLiteral("XTA%1").arg(i, 14, 10, QLatin1Char('0')), i % 6 + 1});
+        const QString file = m_shop->path(QStringLiteral("MANY.DB"));
+        writeParadox(file, {{"Model", pxfAlpha, 30}, {"Vin", pxfAlpha, 17}, {"IdCust", pxfLong, 4}}, 866, rows);
+        return file;
     }
 
     QList<StoredCar> storedCars() const
@@ -215,6 +237,118 @@ private slots:
         const Run run = importCars(file);
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QCOMPARE(storedCars(), before);
+    }
+
+    void aRowIsRefusedWithItsReason_data()
+    {
+        QTest::addColumn<QVariant>("model");
+        QTest::addColumn<int>("client");
+        QTest::addColumn<QString>("reason");
+        // 0x98 is the one byte code page 1251 gives no letter.
+        QTest::newRow("a byte without a letter") << QVariant(QByteArray("\xcb\xe0\xe4\xe0\x98")) << 1
+                                                 << QStringLiteral("Model holds characters that code page 1251 does not have");
+        QTest::newRow("a client the shop does not have") << QVariant(QStringLiteral("Лада")) << 99
+                                                         << QStringLiteral("IdCust 99: the shop has no such client");
+    }
+
+    void aRowIsRefusedWithItsReason()
+    {
+        QFETCH(QVariant, model);
+        QFETCH(int, client);
+        QFETCH(QString, reason);
+        const QString file = m_shop->path(QStringLiteral("ONE.DB"));
+        writeParadox(file, {{"Model", pxfAlpha, 30}, {"Vin", pxfAlpha, 17}, {"IdCust", pxfLong, 4}}, 1251,
+                     {{QStringLiteral("Нива"), QStringLiteral("XTA21214080123458"), 2}, {model, QStringLiteral("XTA21214080123459"), client}});
+        if (QTest::currentTestFailed())
+            return;
+        const QList<StoredCar> before = storedCars();
+        const Run run = importCars(file);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.out.contains(QStringLiteral("Row 2 refused: ") + reason), qPrintable(run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("Stored 1, skipped as already present 0, refused 1 (rows 2).")), qPrintable(run.out));
+        QCOMPARE(storedCars().mid(before.size()),
+                 QList<StoredCar>({{QStringLiteral("Нива"), QStringLiteral("XTA21214080123458"), QString(), QString(), 2}}));
+    }
+
+    // Headers that kept pxlib's open busy for ever, found by changing single
+    // bytes of a good table.
+    void aTableWhoseHeaderDoesNotOpenIsRefused_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("byte");
+        QTest::newRow("a huge field count") << 0x22 << 0x80;
+        QTest::newRow("the first encryption word") << 0x25 << 0x01;
+        QTest::newRow("the second encryption word") << 0x5c << 0x01;
+    }
+
+    void aTableWhoseHeaderDoesNotOpenIsRefused()
+    {
+        QFETCH(int, offset);
+        QFETCH(int, byte);
+        const QString file = manyCars(20);
+        if (QTest::currentTestFailed())
+            return;
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(offset) && f.putChar(char(byte)));
+        f.close();
+        const QList<StoredCar> before = storedCars();
+        const Run run = importCars(file);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("cannot be read as a Paradox table: its header is damaged")), qPrintable(run.err));
+        QCOMPARE(storedCars(), before);
+    }
+
+    // Each import looks the stored cars up before it writes: a second one
+    // beside it must wait, or both would store every car.
+    void twoImportsAtOnceStoreEachCarOnce()
+    {
+        const int count = 3000;
+        const QString file = manyCars(count);
+        if (QTest::currentTestFailed())
+            return;
+        const qsizetype before = storedCars().size();
+        QProcess first, second;
+        startImport(first, file);
+        startImport(second, file);
+        const Run a = finished(first);
+        const Run b = finished(second);
+        QVERIFY2(a.exitCode == 0, qPrintable(a.err));
+        QVERIFY2(b.exitCode == 0, qPrintable(b.err));
+        QCOMPARE(storedCars().size(), before + count);
+        const QString once = QStringLiteral("Stored %1, skipped as already present 0").arg(count);
+        const QString again = QStringLiteral("Stored 0, skipped as already present %1").arg(count);
+        QVERIFY2((a.out.contains(once) && b.out.contains(again)) || (a.out.contains(again) && b.out.contains(once)),
+                 qPrintable(a.out + b.out));
+    }
+
+    // The store itself refuses one car after others were written (here a
+    // trigger the test adds; in a shop, a check or a full disk).
+    void aCarTheStoreRefusesPartWayStoresNothing()
+    {
+        const QString file = manyCars(50);
+        if (QTest::currentTestFailed())
+            return;
+        {
+            Connection cars(QStringLiteral("refuse-one"), carStoreParams(*m_shop->settings), StoreSchema::cars());
+            cars.open();
+            const QString vin = QStringLiteral("XTA00000000000040");
+            if (TestBackend::onServer()) {
+                cars.exec(QStringLiteral("test"), QStringLiteral("CREATE FUNCTION refuse_one() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
+                                                                 "IF NEW.vin = '%1' THEN RAISE EXCEPTION 'car refused'; END IF; RETURN NEW; END $f$")
+                                                      .arg(vin));
+                cars.exec(QStringLiteral("test"),
+                          QStringLiteral("CREATE TRIGGER refuse_one BEFORE INSERT ON kolvaturparadox FOR EACH ROW EXECUTE FUNCTION refuse_one()"));
+            } else {
+                cars.exec(QStringLiteral("test"), QStringLiteral("CREATE TRIGGER refuse_one BEFORE INSERT ON kolvaturParadox "
+                                                                 "WHEN new.Vin = '%1' BEGIN SELECT RAISE(ABORT, 'car refused'); END")
+                                                      .arg(vin));
+            }
+        }
+        const QList<StoredCar> before = storedCars();
+        const Run run = importCars(file);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("car refused")), qPrintable(run.err));
         QCOMPARE(storedCars(), before);
     }
 };

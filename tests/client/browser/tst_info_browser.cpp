@@ -346,9 +346,11 @@ private slots:
             setAddress(text);
         if (pressEnter)
             QTest::keyClick(Form9->ComboBox1->lineEdit(), Qt::Key_Return);
-        QTest::qWait(500);
+        // Every load goes through the view, made at once by the first: once
+        // the events the choice or the key posted are handled, none exists.
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!Form9->WebBrowser1);
         QVERIFY(m_pages->requests.isEmpty());
-        QVERIFY(shownUrl().isEmpty());
         QCOMPARE(Form9->ComboBox1->currentText(), text);
         QCOMPARE(Form9->ComboBox1->count(), 4); // nothing typed joins the list
 

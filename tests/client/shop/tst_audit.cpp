@@ -5,9 +5,12 @@
 #include "KolvaturTestMain.h"
 #include "ShopFixture.h"
 #include "StoreSchema.h"
+#include "TestBackend.h"
 #include "Unit3.h"
 
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <memory>
 
 class AuditTest : public QObject {
@@ -125,6 +128,90 @@ private slots:
             QVERIFY2(e.text().contains(QStringLiteral("The audit log cannot be changed")), qPrintable(e.text()));
         }
         QCOMPARE(entries(m_dm->ADOConnection1), before);
+    }
+
+    // What the README says is logged: on a server every writer's changes,
+    // under the name the program gives the server; in a file store only
+    // Kolvatur's own (its sessions add the triggers), not another program's.
+    void anotherProgramsChangeIsLoggedOnAServerOnly()
+    {
+        const ConnectionParams params = shopStoreParams(*m_shop->settings);
+        const QString name = QStringLiteral("other-program");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(params.driver, name);
+            db.setDatabaseName(params.database);
+            if (TestBackend::onServer())
+                db.setConnectOptions(QStringLiteral("application_name=other-program"));
+            QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(QStringLiteral("update customer set Lmane = 'Сидоров' where Idcust = 2")), qPrintable(q.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase(name);
+        const QStringList expected = TestBackend::onServer()
+                                         ? QStringList{QStringLiteral("customer #2 update Lmane: Смирнов -> Сидоров @other-program")}
+                                         : QStringList();
+        QCOMPARE(entries(m_dm->ADOConnection1), expected);
+    }
+
+    // The server's triggers name the log with its schema: a table of the
+    // session's own of that name does not take the entries.
+    void aSessionsOwnAuditTableTakesNoEntry()
+    {
+        if (!TestBackend::onServer())
+            QSKIP("In a file store the log is only written by Kolvatur's own sessions, which make no table of their own");
+        Connection* shop = m_dm->ADOConnection1;
+        shop->exec(QStringLiteral("test"), QStringLiteral("create temp table audit (workstation text, tablename text, rowkey text, action text, "
+                                                          "columnname text, oldvalue text, newvalue text)"));
+        Dataset* clients = m_dm->ADOQuery1;
+        clients->first();
+        clients->setValue(QStringLiteral("Фамилия"), QStringLiteral("Иванов"));
+        clients->post();
+        Dataset own(QStringLiteral("probe"), shop);
+        own.setSql({QStringLiteral("select count(*) from pg_temp.audit")});
+        own.open();
+        QCOMPARE(own.value(0, 0).toInt(), 0);
+        shop->exec(QStringLiteral("test"), QStringLiteral("drop table pg_temp.audit"));
+        QCOMPARE(entries(shop), QStringList{QStringLiteral("customer #1 update Lmane: Петров -> Иванов @KASSA-1")});
+    }
+
+    // The log's column keeps 60 characters, and a server the first 63 bytes
+    // of the name: a longer name is refused at start, before it could make
+    // every audited change fail or be logged cut short.
+    void aWorkstationNameIsKeptWholeOrRefusedAtStart_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("refused");
+        const bool server = TestBackend::onServer();
+        QTest::newRow("as long as the log keeps") << QStringLiteral("KASSA-") + QString(54, QLatin1Char('x')) << false;
+        QTest::newRow("one character more") << QStringLiteral("KASSA-") + QString(55, QLatin1Char('x')) << true;
+        QTest::newRow("40 Cyrillic letters, 80 bytes") << QString(40, QChar(0x043A)) << server;
+    }
+
+    void aWorkstationNameIsKeptWholeOrRefusedAtStart()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, refused);
+        m_dm.reset();
+        m_shop->settings->setValue(QLatin1String(Settings::Workstation), name);
+        m_shop->settings->sync();
+        try {
+            m_dm = std::make_unique<TDataModule3>(*m_shop->settings);
+        } catch (const DatabaseError& e) {
+            QVERIFY2(refused, qPrintable(e.text()));
+            QVERIFY2(e.text().contains(QStringLiteral("\"%1\", %2 characters (%3 bytes); the audit log keeps at most 60 characters, "
+                                                      "and a server 63 bytes of them")
+                                           .arg(name)
+                                           .arg(name.size())
+                                           .arg(name.toUtf8().size())),
+                     qPrintable(e.text()));
+            return;
+        }
+        QVERIFY2(!refused, "the name was taken");
+        Dataset* clients = m_dm->ADOQuery1;
+        clients->first();
+        clients->setValue(QStringLiteral("Фамилия"), QStringLiteral("Иванов"));
+        clients->post();
+        QCOMPARE(entries(m_dm->ADOConnection1), QStringList{QStringLiteral("customer #1 update Lmane: Петров -> Иванов @") + name});
     }
 
     void administratorReadsTheLog()

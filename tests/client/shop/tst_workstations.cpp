@@ -40,6 +40,9 @@ private slots:
     // Two workstations move their current orders to the archive round after
     // round while a third keeps adding lines; every line each of them added
     // stands exactly once in the archive or the current order afterwards.
+    // The adder holds after its first round until a move took one of its
+    // lines, and the movers go on until the adder is done, so moves and adds
+    // do overlap on every run.
     void movesBesideAddsLoseAndDuplicateNothing()
     {
         ShopFixture shop;
@@ -49,14 +52,16 @@ private slots:
         for (int w = 1; w <= modes.size(); ++w) {
             stations.push_back(std::make_unique<QProcess>());
             stations.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            stations.back()->start(QStringLiteral(SHOP_WORKSTATION),
-                                   {QString::number(w), QString::number(rounds), QString::number(lines), modes[w - 1]});
+            stations.back()->start(QStringLiteral(SHOP_WORKSTATION), {QString::number(w), QString::number(rounds), QString::number(lines),
+                                                                      modes[w - 1], shop.path(QStringLiteral("adder done"))});
         }
         for (auto& station : stations) {
             QVERIFY(station->waitForFinished(240000));
             QCOMPARE(station->exitStatus(), QProcess::NormalExit);
             QCOMPARE(station->exitCode(), 0);
         }
+        // The adder added its later rounds after a move had taken lines of its first.
+        QCOMPARE(stations.back()->readAllStandardOutput(), QByteArray("overlapped\n"));
 
         double expectedSum = 0;
         for (int w = 1; w <= modes.size(); ++w)
@@ -78,6 +83,8 @@ private slots:
         QCOMPARE(totals[2].toInt(), expectedCount); // no number twice
         QCOMPARE(totals[1].toDouble(), expectedSum);
         QVERIFY(archived[0].toInt() > 0);
+        const QVariantList adderArchived = row(store, QStringLiteral("select count(*) from orderAll where Firm = 'WS-3'"));
+        QVERIFY(adderArchived[0].toInt() > 0);
     }
 
     void secondPostOfTheSameRowIsRefused_data()

@@ -32,20 +32,28 @@ const QString wrongPassword = QStringLiteral("Не правильный паро
 const QString noPassword = QStringLiteral("kolvatur-admin set-edit-password");
 }
 
+// Edit mode compared as the flag (which alone guards add and delete) and as
+// the tab shows it, each on its own: a password check that set the flag and
+// then refused must fail here although it hid the controls.
+#define COMPARE_EDIT_MODE(on)                                                                  \
+    do {                                                                                       \
+        QCOMPARE(Form2->EditMode, bool(on));                                                   \
+        QCOMPARE(editControls(), (on) ? QStringLiteral("shown") : QStringLiteral("hidden"));   \
+    } while (false)
+
 class EditModeTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ShopFixture> m_shop;
 
-    static bool unlocked()
+    // The edit-mode controls of the clients tab: "shown", "hidden" or "half shown".
+    static QString editControls()
     {
         const bool shown = Form2->GroupBox4->isVisible() && Form2->BitBtn8->isVisible() && Form2->BitBtn9->isVisible()
             && Form2->BitBtn11->isVisible() && !Form2->LabeledEdit10->isVisible() && !Form2->BitBtn7->isVisible();
         const bool hidden = !Form2->GroupBox4->isVisible() && !Form2->BitBtn8->isVisible() && !Form2->BitBtn9->isVisible()
             && !Form2->BitBtn11->isVisible() && Form2->LabeledEdit10->isVisible() && Form2->BitBtn7->isVisible();
-        if (shown == hidden)
-            qWarning("edit mode controls half shown");
-        return Form2->EditMode && shown;
+        return shown ? QStringLiteral("shown") : hidden ? QStringLiteral("hidden") : QStringLiteral("half shown");
     }
 
     // Types into the box on the tab and presses its OK.
@@ -97,7 +105,7 @@ class EditModeTest : public QObject {
     {
         ModalAnswerer answerer;
         unlockFromTheTab(QStringLiteral("123"));
-        QVERIFY(unlocked());
+        COMPARE_EDIT_MODE(true);
     }
 
     static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
@@ -147,7 +155,7 @@ private slots:
         else
             unlockFromTheTab(entry);
 
-        QCOMPARE(unlocked(), refusal.isEmpty());
+        COMPARE_EDIT_MODE(refusal.isEmpty());
         if (refusal.isEmpty()) {
             QCOMPARE(answerer.count(), 0);
         } else {
@@ -181,7 +189,7 @@ private slots:
         QVERIFY(stillOpen);
         QCOMPARE(focused, static_cast<QWidget*>(Form8->BitBtn1));
         QCOMPARE(answerer.count(), 0);
-        QVERIFY(!unlocked());
+        COMPARE_EDIT_MODE(false);
     }
 
     void addAndDeleteDoNothingWhileLocked()
@@ -292,7 +300,7 @@ private slots:
         QVERIFY(PasswordHash::verify(stored, unlocksWith));
         ModalAnswerer answerer;
         unlockFromTheTab(unlocksWith);
-        QVERIFY(unlocked());
+        COMPARE_EDIT_MODE(true);
     }
 };
 

@@ -21,6 +21,7 @@
 #include <csignal>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -29,6 +30,20 @@
 class ActivationBlocker : public QObject {
 protected:
     bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::WindowActivate; }
+};
+
+// Notes every request to end the program: quit() sends the application a
+// Quit event, from wherever it is called.
+class QuitRecorder : public QObject {
+public:
+    bool asked = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        asked = asked || event->type() == QEvent::Quit;
+        return false;
+    }
 };
 
 class StartupTest : public QObject {
@@ -49,14 +64,31 @@ private:
         return QCoreApplication::exec();
     }
 
-    // Runs the loop for a while; 42 when nothing ended it before.
-    int runFor(int ms)
+    // The state letter of /proc/<pid>/stat (R, S, Z...); 0 when there is no such process.
+    static char processState(qint64 pid)
     {
-        QTimer stop;
-        stop.setSingleShot(true);
-        connect(&stop, &QTimer::timeout, qApp, [] { QCoreApplication::exit(42); });
-        stop.start(ms);
-        return QCoreApplication::exec();
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray line = stat.readAll();
+        const qsizetype nameEnd = line.lastIndexOf(')'); // the name may hold blanks and brackets
+        return nameEnd < 0 || nameEnd + 2 >= line.size() ? 0 : line[nameEnd + 2];
+    }
+
+    // Runs `action` from the event loop and then the loop through every event
+    // it posted (a quit on the last window closed is one); true when anything
+    // asked the program to end meanwhile.
+    bool askedToQuitBy(const std::function<void()>& action)
+    {
+        QuitRecorder quit;
+        qApp->installEventFilter(&quit);
+        QTimer::singleShot(0, qApp, [action] {
+            action();
+            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(42); }, Qt::QueuedConnection);
+        });
+        const int code = QCoreApplication::exec();
+        qApp->removeEventFilter(&quit);
+        return quit.asked || code != 42;
     }
 
     // Ticks until the stage changes; returns the tick number it changed on.
@@ -231,9 +263,12 @@ private slots:
         Form1->Timer1->stop(); // ticks by hand from here
         QCOMPARE(tickUntilStage(3, 0), 12);
         const int bar = Form1->ProgressBar1->value();
-        QTest::qWait(2 * TForm1::ActivationFallbackMs);
-        // A second start would have set the timer going again from stage 1.
-        QVERIFY(!Form1->Timer1->isActive());
+        // The fallback for a splash never activated is called off: nothing
+        // is left to start it a second time, which would set the timer going
+        // again from stage 1.
+        for (const QTimer* timer : Form1->findChildren<QTimer*>())
+            QVERIFY2(!timer->isActive(), qPrintable(timer->objectName()));
+        QCoreApplication::processEvents();
         QCOMPARE(Form1->Stage, 3.0);
         QCOMPARE(Form1->ProgressBar1->value(), bar);
     }
@@ -289,15 +324,13 @@ private slots:
     void hidingTheSplashDoesNotEndTheProgram()
     {
         Form1->show();
-        QTimer::singleShot(0, [] { Form1->hide(); });
-        QCOMPARE(runFor(200), 42);
+        QVERIFY(!askedToQuitBy([] { Form1->hide(); }));
     }
 
     void closingAnotherWindowDoesNotEndTheProgram()
     {
         Form9->show();
-        QTimer::singleShot(0, [] { Form9->close(); });
-        QCOMPARE(runFor(200), 42);
+        QVERIFY(!askedToQuitBy([] { Form9->close(); }));
     }
 
     void gameCommandStartsTheProgramWithNoArguments()
@@ -326,12 +359,19 @@ private slots:
         QFETCH(QString, command);
         m_shop->settings->setValue(Settings::GamesRoot, QStringLiteral(KOLVATUR_GAMES_DIR));
         m_shop->settings->sync();
+        // The game creates this file once its window is up (its test hook).
+        const QString shown = m_shop->path(QStringLiteral("game shown"));
+        qputenv("KOLVATUR_TEST_SHOWN_FILE", shown.toUtf8());
+        const auto unset = qScopeGuard([] { qunsetenv("KOLVATUR_TEST_SHOWN_FILE"); });
         qint64 pid = 0;
         QVERIFY2(GameLauncher::start(command, &pid), qPrintable(GameLauncher::programPath(command)));
         QVERIFY(pid > 0);
-        QTest::qWait(300);
-        QVERIFY2(QFile::exists(QStringLiteral("/proc/%1").arg(pid)), "the game ended at once");
-        ::kill(pid_t(pid), SIGTERM);
+        const auto end = qScopeGuard([pid] { ::kill(pid_t(pid), SIGTERM); });
+        QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(shown), "the game ended before its window showed", 30000);
+        // Still running then: neither gone nor exited and waiting to be reaped
+        // (a detached game is not ours to reap, so its /proc entry outlives it).
+        const char state = processState(pid);
+        QVERIFY2(state != 0 && state != 'Z' && state != 'X', qPrintable(QStringLiteral("state %1").arg(QLatin1Char(state))));
     }
 
     void missingGameFileIsNamedInOneMessage()

@@ -11,6 +11,8 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMenu>
+#include <QProcess>
+#include <QScopeGuard>
 
 namespace {
 // A strict RFC 4180 reader: records end in CRLF, a bare CR or LF is allowed
@@ -234,6 +236,50 @@ private slots:
         QCOMPARE(QDir(outPath(QStringLiteral("folder"))).entryList(QDir::Files), QStringList{QStringLiteral("keep.txt")});
         // The grid goes on as before.
         QCOMPARE(m_grid->dataModel()->rowCount(), 1);
+    }
+
+    // The disk fills up while the rows are written, after the file was opened:
+    // the earlier file of that name keeps its content (a write that truncated
+    // it first would have freed its room and lost it), and no part-written
+    // file is left beside it.
+    void aDiskThatFillsUpWhileWritingKeepsTheEarlierFile()
+    {
+        const QString disk = outPath(QStringLiteral("small disk"));
+        QVERIFY(QDir().mkpath(disk));
+        QProcess mount;
+        mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                              QStringLiteral("size=64k"), QStringLiteral("tmpfs"), disk});
+        if (!mount.waitForFinished(30000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+            QSKIP(qPrintable(QStringLiteral("a small disk of its own needs mounting a tmpfs, which this machine refuses: %1")
+                                 .arg(QString::fromLocal8Bit(mount.readAllStandardError()).trimmed())));
+        const auto unmount = qScopeGuard([&disk] { QProcess::execute(QStringLiteral("umount"), {disk}); });
+
+        const QString path = QDir(disk).filePath(QStringLiteral("lines.csv"));
+        const QByteArray earlier("an earlier export\r\n");
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write(earlier) == earlier.size());
+        old.close();
+        // Every block left is taken; the rows below need far more than the earlier file's.
+        QFile filler(QDir(disk).filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        while (filler.write(QByteArray(4096, 'x')) > 0) {
+        }
+        filler.close();
+        for (int i = 0; i < 300; ++i)
+            addLine(QStringLiteral("Бош"), QStringLiteral("Свеча зажигания номер %1").arg(i), 4, 300);
+        showLines();
+
+        ModalAnswerer answerer;
+        QVERIFY(!m_grid->saveToCsv(path));
+        QCOMPARE(answerer.count(), 1);
+        QVERIFY2(answerer.lastText().contains(QDir::toNativeSeparators(path)), qPrintable(answerer.lastText()));
+        QCOMPARE(readAll(path), earlier);
+        QCOMPARE(QDir(disk).entryList(QDir::Files), (QStringList{QStringLiteral("filler"), QStringLiteral("lines.csv")}));
+
+        // With room again the same save goes through.
+        QVERIFY(QFile::remove(filler.fileName()));
+        QVERIFY(m_grid->saveToCsv(path));
+        QCOMPARE(parseCsv(QString::fromUtf8(readAll(path).mid(bom.size()))).size(), 301);
     }
 
     void theContextMenuAsksForTheFileAndSavesTheGrid()

@@ -149,6 +149,7 @@ private slots:
         const Dataset::State pendingState = changed->state();
         QVERIFY(pendingState != Dataset::State::Browse);
 
+        const bool bofBefore = m_clients->bof(), eofBefore = m_clients->eof();
         ModalAnswerer answerer;
         doMove(Move(move));
         QCOMPARE(answerer.count(), 1);
@@ -157,7 +158,9 @@ private slots:
         QCOMPARE(m_clients->recNo(), 0);
         QCOMPARE(m_lines->recNo(), detailRow);
         QCOMPARE(changed->state(), pendingState); // still pending, nothing dropped
-        QVERIFY(!m_clients->bof() || m_clients->recNo() == 0);
+        // Nor does the navigator learn of a move that did not happen: its ends are as before.
+        QCOMPARE(m_clients->bof(), bofBefore);
+        QCOMPARE(m_clients->eof(), eofBefore);
         verifyControlsInStep();
 
         QTest::keyClick(holder, Qt::Key_Escape);
