@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-dejavu-core
   dpkg-dev desktop-file-utils appstream
   pxlib-dev openssl
+  strace
 )
 
 missing=()

@@ -12,6 +12,9 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 const QString backupSource = QStringLiteral("Backup");
 const QString restoreSource = QStringLiteral("Restore");
@@ -66,6 +69,21 @@ void checkChecksum(QFile& in, const QString& file)
         BackupArchive::refuse(file, QStringLiteral("is damaged (its checksum does not match)"));
 }
 
+void copyPayload(QFile& in, const BackupArchive::Payload& payload, const QString& to)
+{
+    QFile out(to);
+    if (!in.seek(payload.offset) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw DatabaseError(restoreSource, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(to), out.errorString()));
+    for (qint64 left = payload.size; left > 0;) {
+        const QByteArray chunk = in.read(qMin(left, chunkSize));
+        if (chunk.isEmpty() || out.write(chunk) != chunk.size())
+            throw DatabaseError(restoreSource, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(to), out.errorString()));
+        left -= chunk.size();
+    }
+    if (!out.flush() || ::fsync(out.handle()) != 0)
+        throw DatabaseError(restoreSource, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(to), out.errorString()));
+}
+
 // A backend as an administrator knows it: "PostgreSQL" rather than the driver's name.
 QString backendName(const QString& driver)
 {
@@ -94,7 +112,7 @@ void BackupArchive::write(const QString& file, QJsonObject header, const QString
     header.insert(QStringLiteral("stores"), stores);
     // The file appears only when complete: an interrupted backup leaves no torn archive.
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly) || ::fchmod(out.handle(), S_IRUSR | S_IWUSR) != 0)
         throw DatabaseError(backupSource, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(file), out.errorString()));
     HashingWriter writer(out);
     writer.write(magic);
@@ -110,7 +128,8 @@ void BackupArchive::write(const QString& file, QJsonObject header, const QString
 // checksum, then the header's account of the payloads.
 BackupArchive::Contents BackupArchive::read(const QString& file, const QString& backend)
 {
-    QFile in(file);
+    auto checked = std::make_shared<QFile>(file);
+    QFile& in = *checked;
     if (!in.open(QIODevice::ReadOnly))
         refuse(file, QStringLiteral("cannot be opened: %1").arg(in.errorString()));
     if (in.read(magic.size()) != magic || in.size() < magic.size() + trailerSize)
@@ -125,7 +144,7 @@ BackupArchive::Contents BackupArchive::read(const QString& file, const QString& 
     if (written != backend)
         refuse(file, QStringLiteral("is a backup of a shop on %1, and this shop's stores are on %2")
                          .arg(backendName(written), backendName(backend)));
-    Contents contents{header, {}};
+    Contents contents{header, {}, checked};
     qint64 offset = in.pos();
     for (const QJsonValue& v : header.value(QLatin1String("stores")).toArray()) {
         const QJsonObject store = v.toObject();
@@ -149,15 +168,13 @@ const BackupArchive::Payload& BackupArchive::payload(const Contents& contents, c
 void BackupArchive::extract(const QString& file, const Payload& payload, const QString& to)
 {
     QFile in(file);
-    QFile out(to);
-    if (!in.open(QIODevice::ReadOnly) || !in.seek(payload.offset) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw DatabaseError(restoreSource, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(to), out.errorString()));
-    for (qint64 left = payload.size; left > 0;) {
-        const QByteArray chunk = in.read(qMin(left, chunkSize));
-        if (chunk.isEmpty() || out.write(chunk) != chunk.size())
-            throw DatabaseError(restoreSource, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(to), out.errorString()));
-        left -= chunk.size();
-    }
-    if (!out.flush())
-        throw DatabaseError(restoreSource, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(to), out.errorString()));
+    if (!in.open(QIODevice::ReadOnly))
+        throw DatabaseError(restoreSource, QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(file), in.errorString()));
+    copyPayload(in, payload, to);
 }
+
+void BackupArchive::extract(const Contents& contents, const Payload& payload, const QString& to)
+{
+    copyPayload(*contents.checked, payload, to);
+}
+

@@ -4,9 +4,11 @@
 // payloads, and a SHA-256 of everything before it. It is read only after the
 // whole file has been checked, so a damaged or foreign file is refused before
 // any store is touched.
+#include <QFile>
 #include <QJsonObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -23,10 +25,14 @@ struct Payload {
 struct Contents {
     QJsonObject header;
     std::vector<Payload> payloads;
+    // The file as it was checked, kept open: a file put in its place under
+    // the same name afterwards is never read.
+    std::shared_ptr<QFile> checked;
 };
 
 // Writes `header` (format, backend and time added) and the files, each a
-// payload under its name. The file appears only when complete. Throws DatabaseError.
+// payload under its name. The file appears only when complete, readable by
+// its owner alone (it holds the whole customer list). Throws DatabaseError.
 void write(const QString& file, QJsonObject header, const QString& backend,
            const std::vector<std::pair<QString, QString>>& payloadFiles);
 // The checked contents of a backup of `backend` (a driver name); throws
@@ -34,7 +40,9 @@ void write(const QString& file, QJsonObject header, const QString& backend,
 Contents read(const QString& file, const QString& backend);
 // The payload of that name, or a refusal.
 const Payload& payload(const Contents& contents, const QString& name, const QString& file);
-// Copies one payload out of the file to `to`.
+// Copies one payload out of the checked file to `to`, synced to the disk.
+void extract(const Contents& contents, const Payload& payload, const QString& to);
+// The same, reopening `file` by name.
 void extract(const QString& file, const Payload& payload, const QString& to);
 [[noreturn]] void refuse(const QString& file, const QString& why);
 

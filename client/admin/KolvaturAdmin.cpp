@@ -26,6 +26,7 @@
 #include "Settings.h"
 #include "StoreAdmin.h"
 #include "StoreBackup.h"
+#include "StoreInUse.h"
 #include "Unit3.h"
 
 #include <QCoreApplication>
@@ -36,6 +37,7 @@
 #include <QTextStream>
 
 #include <iostream>
+#include <memory>
 #include <string>
 #ifdef Q_OS_UNIX
 #include <termios.h>
@@ -43,6 +45,15 @@
 #endif
 
 namespace {
+// Every command that writes the stores holds their lock as Kolvatur does, so
+// a restore never switches a store under it (nor it writes into one put aside).
+std::unique_ptr<StoreInUse> holdStores(const Settings& settings, const QString& command)
+{
+    if (!settings.exists())
+        return nullptr;
+    return std::make_unique<StoreInUse>(command, shopStoreParams(settings), StoreInUse::Mode::Shared);
+}
+
 int init(QTextStream& out, QTextStream& err)
 {
     Settings settings;
@@ -51,6 +62,7 @@ int init(QTextStream& out, QTextStream& err)
             << "; write it first (see the README) or run \"kolvatur-admin init-demo\"\n";
         return 1;
     }
+    const auto writing = holdStores(settings, QStringLiteral("init"));
     for (const QString& store : StoreAdmin::createStores(settings))
         out << "Store ready: " << store << "\n";
     return 0;
@@ -178,6 +190,7 @@ int initDemo(QTextStream& out)
             << DemoSetup::demoEditPassword << ")\n";
     else
         out << "Using the configuration " << settings.path() << "\n";
+    const auto writing = holdStores(settings, QStringLiteral("init-demo"));
     const QString heldTable = DemoSetup::fillStores(settings);
     if (heldTable.isEmpty())
         out << "Demo stores are ready.\n";
@@ -230,8 +243,10 @@ int main(int argc, char** argv)
             return restore(file, out, err);
         if (command == QLatin1String("audit"))
             return audit(app.arguments().mid(2), out, err);
-        if (command == QLatin1String("import-cars") && !app.arguments().value(2).isEmpty())
-            return CarImportCommand::run(app.arguments().value(2), out, err);
+        if (command == QLatin1String("import-cars") && !file.isEmpty()) {
+            const auto writing = holdStores(Settings(), command);
+            return CarImportCommand::run(file, out, err);
+        }
     } catch (const std::exception& e) {
         err << "kolvatur-admin: " << e.what() << "\n";
         return 1;

@@ -9,6 +9,7 @@
 #include <vector>
 
 class Settings;
+struct StoreSwitch;
 
 class StoreBackup {
 public:
@@ -18,21 +19,28 @@ public:
     StoreBackup(ConnectionParams shop, ConnectionParams cars);
     explicit StoreBackup(const Settings& settings);
 
-    // Writes both stores to `file`, each as one consistent state even while
-    // workstations write. Throws DatabaseError; `file` is then left as it was.
+    // Writes both stores to `file`, both from one moment even while
+    // workstations write. Throws DatabaseError; `file` is then left as it
+    // was. A store or one of its side files is refused as `file`.
     void backup(const QString& file, const Progress& progress = {}) const;
     // Replaces both stores with the archive's. The archive is checked and each
     // store rebuilt and verified beside it (a new file, or a new database on
     // the server) before anything is switched; throws DatabaseError with the
-    // stores untouched.
+    // stores untouched. A switch an earlier restore left half done is
+    // finished first.
     void restore(const QString& file, const Progress& progress = {}) const;
+
+    // The store (as shown to the user) that `file` is, or one of whose side
+    // files it is; empty when it is neither.
+    QString storeFileAt(const QString& file) const;
 
     static constexpr int backupSteps = 3;
     static constexpr int restoreSteps = 4;
 
 private:
     bool onServer() const;
-    void switchAll(const std::vector<QString>& rebuilt) const;
+    void switchAll(const std::vector<StoreSwitch>& plan) const;
+    void finishInterruptedSwitch() const;
 
     ConnectionParams m_shop;
     ConnectionParams m_cars;

@@ -84,11 +84,13 @@ TDataModule3::TDataModule3(const Settings& settings, QObject* parent, Loading lo
     setObjectName(QStringLiteral("DataModule3"));
     const ConnectionParams shop = shopStoreParams(settings);
     const ConnectionParams cars = carStoreParams(settings);
+    // Before the stores are opened: not while a restore replaces them, nor
+    // on the mix a restore's interrupted switch left.
+    m_inUse = std::make_unique<StoreInUse>(QStringLiteral("ADOConnection1"), shop, StoreInUse::Mode::Shared);
     ADOConnection1 = new Connection(QStringLiteral("ADOConnection1"), shop, StoreSchema::shop(), this);
     kolvatur = new Connection(QStringLiteral("kolvatur"), cars, StoreSchema::cars(), this);
     ADOConnection1->open();
     kolvatur->open();
-    m_inUse = std::make_unique<StoreInUse>(ADOConnection1->objectName(), shop, StoreInUse::Mode::Shared);
     createDatasets();
     createDataSources();
     linkDetails();

@@ -20,12 +20,21 @@ void TForm2::BackupMenuClick()
                                                       QStringLiteral("Резервная копия Kolvatur (*.kbak)"));
     if (file.isEmpty())
         return;
+    const StoreBackup backup{Settings()};
+    // Written over a store, the backup would replace it and stop the program.
+    const QString store = backup.storeFileAt(file);
+    if (!store.isEmpty()) {
+        MessageBoxes::showMessage(QStringLiteral("Файл %1 — это хранилище %2 или его служебный файл. "
+                                                 "Резервная копия не записана: выберите другое имя.")
+                                      .arg(QDir::toNativeSeparators(file), store), this);
+        return;
+    }
     QProgressDialog progress(QStringLiteral("Резервная копия..."), QString(), 0, StoreBackup::backupSteps, this);
     progress.setObjectName(QStringLiteral("BackupProgress"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
     progress.setValue(0);
-    StoreBackup(Settings()).backup(file, [&progress](int done, int) { progress.setValue(done); });
+    backup.backup(file, [&progress](int done, int) { progress.setValue(done); });
     progress.reset();
     MessageBoxes::showMessage(QStringLiteral("Резервная копия записана в файл %1").arg(QDir::toNativeSeparators(file)), this);
 }

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenuBar>
@@ -27,10 +28,15 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStandardPaths>
 #include <QUuid>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // A store of the test's backend, opened for one look and closed again: the
@@ -129,7 +135,7 @@ QStringList leftovers(const ShopFixture& shop)
     QStringList found;
     if (!TestBackend::onServer()) {
         for (const ConnectionParams& store : {shopStore(shop), carStore(shop)})
-            for (const QString& suffix : {QStringLiteral(".restoring"), QStringLiteral(".before-restore")})
+            for (const QString& suffix : {QStringLiteral(".restoring"), QStringLiteral(".before-restore"), QStringLiteral(".restore-switch")})
                 if (QFile::exists(store.database + suffix))
                     found << store.database + suffix;
         return found;
@@ -195,6 +201,64 @@ std::unique_ptr<ShopFixture> shopOnTheOtherBackend()
     else
         qputenv("KOLVATUR_TEST_BACKEND", own);
     return other;
+}
+
+struct Outcome {
+    int code;
+    QString text;
+};
+
+// kolvatur-admin on the shop's configuration, run under `wrapper` (strace
+// and its options) when one is given.
+Outcome admin(const ShopFixture& shop, const QStringList& args, const QStringList& wrapper = {})
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), shop.path(QStringLiteral("config")));
+    p.setProcessEnvironment(env);
+    if (wrapper.isEmpty())
+        p.start(QStringLiteral(KOLVATUR_ADMIN), args);
+    else
+        p.start(wrapper.first(), wrapper.mid(1) + QStringList{QStringLiteral(KOLVATUR_ADMIN)} + args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+}
+
+// strace, where it is installed and may trace; empty with the reason in `why` otherwise.
+QString usableStrace(QString& why)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty()) {
+        why = QStringLiteral("strace is not installed (scripts/setup.sh installs it)");
+        return {};
+    }
+    QProcess probe;
+    probe.start(strace, {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("true")});
+    if (!probe.waitForFinished(30000) || probe.exitCode() != 0) {
+        why = QStringLiteral("strace cannot trace here (ptrace refused): ") + QString::fromUtf8(probe.readAllStandardError());
+        return {};
+    }
+    return strace;
+}
+
+#define REQUIRE_STRACE(var)                                                                                              \
+    QString var##Why;                                                                                                    \
+    const QString var = usableStrace(var##Why);                                                                          \
+    if (var.isEmpty())                                                                                                   \
+        QSKIP(qPrintable(var##Why));
+
+// A store changed after its backup was taken, so a restore shows.
+void changeBothStores(const ShopFixture& shop)
+{
+    QVERIFY(run(shopStore(shop), QStringLiteral("UPDATE customer SET Name = 'Changed' WHERE idcust = 2")));
+    QVERIFY(run(carStore(shop), QStringLiteral("DELETE FROM kolvaturParadox WHERE IdCust = (SELECT max(IdCust) FROM kolvaturParadox)")));
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st{};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
 // A session of another workstation on the shop's database while it is open.
@@ -588,6 +652,423 @@ private slots:
         QVERIFY2(text.contains(QLatin1String("is not a Kolvatur backup")), qPrintable(text));
     }
 
+    // A store folder shared by the administrator and a clerk's login: the
+    // lock file the administrator made is not writable for the clerk, whose
+    // programs must hold the lock all the same.
+    void aClerkCannotWriteTheLockFileAndIsLockedAllTheSame()
+    {
+        if (TestBackend::onServer())
+            QSKIP("A store on a server is checked by its sessions");
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (::geteuid() != 0 || setpriv.isEmpty())
+            QSKIP("Running as another login needs root and setpriv");
+        ShopFixture shop;
+        const QString mark = StoreInUse::markFile(shopStore(shop).database);
+        const StoreInUse restoring(QStringLiteral("Restore"), shopStore(shop), StoreInUse::Mode::Exclusive);
+        QVERIFY(::chmod(QFile::encodeName(mark).constData(), 0644) == 0);
+        for (QString dir = QFileInfo(mark).absolutePath(); dir.startsWith(QDir::tempPath() + QLatin1Char('/')); dir = QFileInfo(dir).absolutePath())
+            QVERIFY(::chmod(QFile::encodeName(dir).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(shop.path(QStringLiteral("config"))).constData(), 0755) == 0);
+        const Outcome clerk = admin(shop, {QStringLiteral("init")},
+                                    {setpriv, QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")});
+        QCOMPARE(clerk.code, 1);
+        QVERIFY2(clerk.text.contains(QLatin1String("is being restored")), qPrintable(clerk.text));
+    }
+
+    // Every program that writes the stores holds their lock: while a restore
+    // works, the admin commands that write are refused as Kolvatur is.
+    void writersAreRefusedWhileARestoreWorks_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::newRow("init") << QStringList{QStringLiteral("init")};
+        QTest::newRow("init-demo") << QStringList{QStringLiteral("init-demo")};
+        QTest::newRow("import-cars") << QStringList{QStringLiteral("import-cars"), QStringLiteral("OLDCARS.DB")};
+    }
+    void writersAreRefusedWhileARestoreWorks()
+    {
+        QFETCH(QStringList, command);
+        if (TestBackend::onServer())
+            QSKIP("A store on a server is checked by its sessions");
+        ShopFixture shop;
+        const QStringList before = rowsOf(carStore(shop));
+        const StoreInUse restoring(QStringLiteral("Restore"), shopStore(shop), StoreInUse::Mode::Exclusive);
+        const Outcome outcome = admin(shop, command);
+        QCOMPARE(outcome.code, 1);
+        QVERIFY2(outcome.text.contains(QLatin1String("is being restored")), qPrintable(outcome.text));
+        QCOMPARE(rowsOf(carStore(shop)), before);
+    }
+
+    // A program that opened a store without the lock and has a transaction
+    // open would commit into the file the switch puts aside: the restore
+    // waits for SQLite's own exclusive lock and, not getting it, changes nothing.
+    void aRestoreIsRefusedWhileAnotherProgramWritesAStore()
+    {
+        if (TestBackend::onServer())
+            QSKIP("A store on a server is checked by its sessions");
+        ShopFixture shop;
+        const QString archive = shop.path(QStringLiteral("shop.kbak"));
+        StoreBackup(*shop.settings).backup(archive);
+        const QStringList shopBefore = rowsOf(shopStore(shop));
+        {
+            QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign-writer"));
+            writer.setDatabaseName(carStore(shop).database);
+            QVERIFY(writer.open());
+            QVERIFY(writer.transaction());
+            QSqlQuery q(writer);
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM kolvaturParadox")));
+            try {
+                StoreBackup(*shop.settings).restore(archive);
+                QFAIL("the store was switched under an open transaction");
+            } catch (const DatabaseError& e) {
+                QVERIFY2(e.text().contains(QLatin1String("Another program is writing to the store")), qPrintable(e.text()));
+                QVERIFY2(e.text().contains(QLatin1String("no store was changed")), qPrintable(e.text()));
+            }
+            QVERIFY(writer.commit());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("foreign-writer"));
+        // The writer's work went into the live store, not into one put aside.
+        QCOMPARE(column(carStore(shop), QStringLiteral("SELECT count(*) FROM kolvaturParadox")), QStringList{QStringLiteral("0")});
+        QCOMPARE(rowsOf(shopStore(shop)), shopBefore);
+        QCOMPARE(leftovers(shop), QStringList());
+    }
+
+    // Killed at each rename of the switch, the restore leaves a record:
+    // Kolvatur and the admin's writers refuse the stores, and the next
+    // restore finishes the switch so both stores come from the backup.
+    void anInterruptedSwitchIsFinishedByTheNextRestore_data()
+    {
+        QTest::addColumn<int>("killAtRename");
+        for (int n = 1; n <= 4; ++n)
+            QTest::addRow("killed at rename %d", n) << n;
+    }
+    void anInterruptedSwitchIsFinishedByTheNextRestore()
+    {
+        QFETCH(int, killAtRename);
+        if (TestBackend::onServer())
+            QSKIP("The server switches its databases in one transaction");
+        REQUIRE_STRACE(strace);
+        ShopFixture shop;
+        const QString archive = shop.path(QStringLiteral("shop.kbak"));
+        StoreBackup(*shop.settings).backup(archive);
+        const QStringList shopBackedUp = rowsOf(shopStore(shop));
+        const QStringList carsBackedUp = rowsOf(carStore(shop));
+        changeBothStores(shop);
+
+        const Outcome killed = admin(shop, {QStringLiteral("restore"), archive},
+                                     {strace, QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                                      QStringLiteral("inject=rename:signal=KILL:when=%1").arg(killAtRename)});
+        QVERIFY2(killed.code != 0, qPrintable(killed.text));
+        QVERIFY(QFile::exists(StoreInUse::switchRecord(shopStore(shop).database)));
+        try {
+            TDataModule3 dm(*shop.settings);
+            QFAIL("Kolvatur started on a half switched pair of stores");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.text().contains(QLatin1String("was interrupted before both stores were switched")), qPrintable(e.text()));
+        }
+        const Outcome init = admin(shop, {QStringLiteral("init")});
+        QCOMPARE(init.code, 1);
+        QVERIFY2(init.text.contains(QLatin1String("was interrupted")), qPrintable(init.text));
+
+        const Outcome again = admin(shop, {QStringLiteral("restore"), archive});
+        QVERIFY2(again.code == 0, qPrintable(again.text));
+        QCOMPARE(rowsOf(shopStore(shop)), shopBackedUp);
+        QCOMPARE(rowsOf(carStore(shop)), carsBackedUp);
+        QCOMPARE(leftovers(shop), QStringList());
+        TDataModule3 dm(*shop.settings);
+        QVERIFY(dm.ADOQuery1->active());
+    }
+
+    // A rename of the switch fails (the first store's two, or the second
+    // store's): the stores switched are put back, so both stay as they were.
+    void aFailedSwitchPutsBackTheStoresSwitched_data()
+    {
+        QTest::addColumn<int>("failAtRename");
+        for (int n = 1; n <= 4; ++n)
+            QTest::addRow("rename %d fails", n) << n;
+    }
+    void aFailedSwitchPutsBackTheStoresSwitched()
+    {
+        QFETCH(int, failAtRename);
+        if (TestBackend::onServer())
+            QSKIP("The server switches its databases in one transaction");
+        REQUIRE_STRACE(strace);
+        ShopFixture shop;
+        const QString archive = shop.path(QStringLiteral("shop.kbak"));
+        StoreBackup(*shop.settings).backup(archive);
+        changeBothStores(shop);
+        const QStringList shopBefore = rowsOf(shopStore(shop));
+        const QStringList carsBefore = rowsOf(carStore(shop));
+
+        const Outcome failed = admin(shop, {QStringLiteral("restore"), archive},
+                                     {strace, QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                                      QStringLiteral("inject=rename:error=EIO:when=%1").arg(failAtRename)});
+        QCOMPARE(failed.code, 1);
+        QVERIFY2(failed.text.contains(QLatin1String("no store was changed")), qPrintable(failed.text));
+        QCOMPARE(rowsOf(shopStore(shop)), shopBefore);
+        QCOMPARE(rowsOf(carStore(shop)), carsBefore);
+        QCOMPARE(leftovers(shop), QStringList());
+        TDataModule3 dm(*shop.settings);
+        QVERIFY(dm.ADOQuery1->active());
+    }
+
+    // A client and a car of his are added while the backup copies: the
+    // backup holds both or neither, never the car alone.
+    void aBackupHoldsBothStoresFromOneMoment()
+    {
+        if (TestBackend::onServer())
+            QSKIP("A server backup is one pg_dump run from one snapshot");
+        ShopFixture shop;
+        const QString archive = shop.path(QStringLiteral("moment.kbak"));
+        StoreBackup(*shop.settings).backup(archive, [&shop](int done, int) {
+            if (done != 1)
+                return;
+            // Without waiting: the backup may hold the stores still.
+            for (const auto& [store, sql] : {std::pair{shopStore(shop), QStringLiteral("INSERT INTO customer (Idcust, Name) VALUES (900, 'Поздний')")},
+                                             std::pair{carStore(shop), QStringLiteral("INSERT INTO kolvaturParadox (IdCust) VALUES (900)")}}) {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("late"));
+                db.setDatabaseName(store.database);
+                db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+                if (db.open())
+                    QSqlQuery(db).exec(sql);
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(QStringLiteral("late"));
+            }
+        });
+        ShopFixture second;
+        StoreBackup(*second.settings).restore(archive);
+        const QStringList owners = column(carStore(second), QStringLiteral("SELECT count(*) FROM kolvaturParadox WHERE IdCust = 900"));
+        const QStringList clients = column(shopStore(second), QStringLiteral("SELECT count(*) FROM customer WHERE Idcust = 900"));
+        QCOMPARE(owners.value(0) == QLatin1String("0"), clients.value(0) == QLatin1String("0"));
+    }
+
+    // A backup whose car store holds a car of no client is not restored:
+    // the next client numbered would get it.
+    void aBackupWithACarOfNoClientIsNotRestored()
+    {
+        if (TestBackend::onServer())
+            QSKIP("A server backup is checked by its row counts");
+        ShopFixture source;
+        QVERIFY(run(carStore(source), QStringLiteral("INSERT INTO kolvaturParadox (IdCust) VALUES (900)")));
+        const QString archive = source.path(QStringLiteral("stray.kbak"));
+        StoreBackup(*source.settings).backup(archive);
+        ShopFixture shop;
+        const QStringList before = rowsOf(carStore(shop));
+        try {
+            StoreBackup(*shop.settings).restore(archive);
+            QFAIL("a car of no client was restored");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.text().contains(QLatin1String("holds 1 cars of clients its shop store does not have")), qPrintable(e.text()));
+        }
+        QCOMPARE(rowsOf(carStore(shop)), before);
+        QCOMPARE(leftovers(shop), QStringList());
+    }
+
+    // A backup written over a store would replace it with the archive.
+    void aBackupIsNotWrittenOverAStore_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("the shop store") << "shop";
+        QTest::newRow("the car store") << "cars";
+        QTest::newRow("the shop store's journal") << "journal";
+        QTest::newRow("the lock beside the shop store") << "inuse";
+        QTest::newRow("a link to the car store") << "link";
+        QTest::newRow("the shop store by another path") << "dotted";
+    }
+    void aBackupIsNotWrittenOverAStore()
+    {
+        QFETCH(QString, target);
+        if (TestBackend::onServer())
+            QSKIP("A store on a server has no file");
+        ShopFixture shop;
+        const QString shopFile = shopStore(shop).database;
+        const QString carFile = carStore(shop).database;
+        QString file = target == QLatin1String("cars") ? carFile : shopFile;
+        if (target == QLatin1String("journal"))
+            file += QStringLiteral("-journal");
+        else if (target == QLatin1String("inuse"))
+            file = StoreInUse::markFile(shopFile);
+        else if (target == QLatin1String("link")) {
+            file = shop.path(QStringLiteral("link.kbak"));
+            QVERIFY(QFile::link(carFile, file));
+        } else if (target == QLatin1String("dotted"))
+            file = QFileInfo(shopFile).absolutePath() + QStringLiteral("/./../") + QFileInfo(QFileInfo(shopFile).absolutePath()).fileName()
+                   + QLatin1Char('/') + QFileInfo(shopFile).fileName();
+        const QByteArray shopBytes = readFile(shopFile);
+        const QByteArray carBytes = readFile(carFile);
+        try {
+            StoreBackup(*shop.settings).backup(file);
+            QFAIL("the backup was written over a store");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.text().contains(QLatin1String("or one of its files; write the backup under another name")), qPrintable(e.text()));
+        }
+        QCOMPARE(readFile(shopFile), shopBytes);
+        QCOMPARE(readFile(carFile), carBytes);
+    }
+
+    // A file put in place of the archive after it was checked is not read:
+    // the restore goes on from the file it checked.
+    void aRestoreReadsTheFileItChecked()
+    {
+        if (TestBackend::onServer())
+            QSKIP("The server's restore (ServerBackup) still reopens the file by name for pg_restore");
+        ShopFixture other;
+        QVERIFY(run(shopStore(other), QStringLiteral("UPDATE customer SET Name = 'Подмена'")));
+        const QString swapped = other.path(QStringLiteral("other.kbak"));
+        StoreBackup(*other.settings).backup(swapped);
+
+        ShopFixture shop;
+        const QString archive = shop.path(QStringLiteral("shop.kbak"));
+        StoreBackup(*shop.settings).backup(archive);
+        const QStringList backedUp = rowsOf(shopStore(shop));
+        changeBothStores(shop);
+        StoreBackup(*shop.settings).restore(archive, [&](int done, int) {
+            if (done == 1)
+                QVERIFY(QFile::remove(archive) && QFile::copy(swapped, archive));
+        });
+        QCOMPARE(rowsOf(shopStore(shop)), backedUp);
+    }
+
+    // The backup holds the whole customer list: no one else may read it. A
+    // restored store keeps the mode and owner the live one had.
+    void backupsAreTheOwnersAndRestoredStoresKeepTheirModeAndOwner()
+    {
+        if (TestBackend::onServer())
+            QSKIP("A store on a server has no file mode");
+        ShopFixture shop;
+        const mode_t oldMask = ::umask(022);
+        const QString archive = shop.path(QStringLiteral("shop.kbak"));
+        StoreBackup(*shop.settings).backup(archive);
+        ::umask(oldMask);
+        QCOMPARE(modeOf(archive), mode_t(0600));
+
+        const QString shopFile = shopStore(shop).database;
+        const QString carFile = carStore(shop).database;
+        QVERIFY(::chmod(QFile::encodeName(shopFile).constData(), 0660) == 0);
+        QVERIFY(::chmod(QFile::encodeName(carFile).constData(), 0600) == 0);
+        const bool root = ::geteuid() == 0;
+        if (root)
+            QVERIFY(::chown(QFile::encodeName(shopFile).constData(), 65534, 65534) == 0);
+        StoreBackup(*shop.settings).restore(archive);
+        QCOMPARE(modeOf(shopFile), mode_t(0660));
+        QCOMPARE(modeOf(carFile), mode_t(0600));
+        if (root) {
+            struct stat st{};
+            QVERIFY(::stat(QFile::encodeName(shopFile).constData(), &st) == 0);
+            QCOMPARE(st.st_uid, uid_t(65534));
+            QCOMPARE(st.st_gid, gid_t(65534));
+        }
+    }
+
+    // The rebuilt files are on the disk before they take the stores' names,
+    // and the names are on the disk before the old stores are dropped.
+    void theSwitchIsSyncedBeforeTheOldStoresGo()
+    {
+        if (TestBackend::onServer())
+            QSKIP("The server syncs its own databases");
+        REQUIRE_STRACE(strace);
+        ShopFixture shop;
+        const QString archive = shop.path(QStringLiteral("shop.kbak"));
+        StoreBackup(*shop.settings).backup(archive);
+        const QString trace = shop.path(QStringLiteral("trace"));
+        const Outcome outcome = admin(shop, {QStringLiteral("restore"), archive},
+                                      {strace, QStringLiteral("-f"), QStringLiteral("-y"), QStringLiteral("-o"), trace,
+                                       QStringLiteral("-e"), QStringLiteral("trace=fsync,fdatasync,rename,unlink")});
+        QVERIFY2(outcome.code == 0, qPrintable(outcome.text));
+        const QStringList calls = QString::fromUtf8(readFile(trace)).split(QLatin1Char('\n'));
+        const auto find = [&calls](int from, int to, const QStringList& parts) {
+            for (int i = from; i >= 0 && i < to && i < calls.size(); ++i)
+                if (std::all_of(parts.begin(), parts.end(), [&](const QString& part) { return calls[i].contains(part); }))
+                    return i;
+            return -1;
+        };
+        const int end = int(calls.size());
+        const QString sync = QStringLiteral("sync(");
+        for (const QString& store : {shopStore(shop).database, carStore(shop).database}) {
+            const int fileSynced = find(0, end, {sync, QStringLiteral("<%1.restoring>").arg(store)});
+            const int renamed = find(0, end, {QStringLiteral("rename(\"%1.restoring\"").arg(store)});
+            const int dropped = find(renamed, end, {QStringLiteral("unlink(\"%1.before-restore\"").arg(store), QStringLiteral(") = 0")});
+            QVERIFY2(fileSynced >= 0 && renamed > fileSynced, qPrintable(store));
+            QVERIFY2(dropped > renamed, qPrintable(store));
+            QVERIFY2(find(renamed, dropped, {sync, QStringLiteral("<%1>").arg(QFileInfo(store).absolutePath())}) > renamed, qPrintable(store));
+        }
+    }
+
+    // Refusals a damaged file cannot reach, in files whose checksum matches.
+    void soundFilesOfUnsoundContentAreRefused_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a format this program does not know") << "format" << "of a format this program does not know";
+        QTest::newRow("a store longer than the header says") << "size" << "contents do not match its header";
+        QTest::newRow("no car store") << "payload" << "holds no cars store";
+        QTest::newRow("a shop store failing its integrity check") << "integrity" << "The backup's shop store is damaged";
+    }
+    void soundFilesOfUnsoundContentAreRefused()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        if (TestBackend::onServer())
+            QSKIP("A server backup holds one dump, checked by pg_restore and its row counts");
+        ShopFixture shop;
+        const QString archive = shop.path(QStringLiteral("shop.kbak"));
+        StoreBackup(*shop.settings).backup(archive);
+        ArchiveParts parts = split(readFile(archive));
+        QJsonArray stores = parts.header.value(QLatin1String("stores")).toArray();
+        QJsonObject shopPart = stores[0].toObject();
+        QJsonObject carPart = stores[1].toObject();
+        const qint64 shopSize = shopPart.value(QLatin1String("size")).toInteger();
+        if (fault == QLatin1String("format")) {
+            parts.header.insert(QStringLiteral("format"), 2);
+        } else if (fault == QLatin1String("size")) {
+            carPart.insert(QStringLiteral("size"), carPart.value(QLatin1String("size")).toInteger() + 1);
+        } else if (fault == QLatin1String("payload")) {
+            carPart.insert(QStringLiteral("name"), QStringLiteral("autos"));
+        } else if (fault == QLatin1String("integrity")) {
+            // Every page after the first two of the shop store scrambled: the
+            // tables' pages no longer hold what the schema says.
+            for (qint64 i = 2 * 4096; i < shopSize; i += 97)
+                parts.payloads[i] = char(parts.payloads[i] ^ 0x5a);
+        }
+        stores[0] = shopPart;
+        stores[1] = carPart;
+        parts.header.insert(QStringLiteral("stores"), stores);
+        writeFile(archive, join(parts));
+        changeBothStores(shop);
+        const QStringList shopBefore = rowsOf(shopStore(shop));
+        const QStringList carsBefore = rowsOf(carStore(shop));
+        try {
+            StoreBackup(*shop.settings).restore(archive);
+            QFAIL("the file was restored");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.text().contains(message), qPrintable(e.text()));
+        }
+        QCOMPARE(rowsOf(shopStore(shop)), shopBefore);
+        QCOMPARE(rowsOf(carStore(shop)), carsBefore);
+        QCOMPARE(leftovers(shop), QStringList());
+    }
+
+    // A backup that cannot be written to its end (a full disk) leaves the
+    // earlier backup of that name as it was, and no part-written file.
+    void aBackupThatCannotBeWrittenLeavesTheEarlierOne()
+    {
+        if (TestBackend::onServer())
+            QSKIP("Tried on file stores; the archive is written the same way for both");
+        REQUIRE_STRACE(strace);
+        ShopFixture shop;
+        QDir().mkpath(shop.path(QStringLiteral("backups")));
+        const QString archive = shop.path(QStringLiteral("backups/shop.kbak"));
+        StoreBackup(*shop.settings).backup(archive);
+        const QByteArray earlier = readFile(archive);
+        changeBothStores(shop);
+        // The first write (the file's mark) goes through; the next ones find the disk full.
+        const Outcome full = admin(shop, {QStringLiteral("backup"), archive},
+                                   {strace, QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                                    QStringLiteral("inject=write:error=ENOSPC:when=2+")});
+        QCOMPARE(full.code, 1);
+        QCOMPARE(readFile(archive), earlier);
+        QCOMPARE(QDir(shop.path(QStringLiteral("backups"))).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("shop.kbak")});
+    }
+
     // The clerk's menu command, while the program holds its stores open.
     void theMenuCommandWritesABackupWhileTheProgramRuns()
     {
@@ -614,6 +1095,36 @@ private slots:
         ShopFixture second;
         StoreBackup(*second.settings).restore(archive);
         QCOMPARE(rowsOf(shopStore(second)), rowsOf(shopStore(shop)));
+    }
+
+    // The clerk's save dialog allows any name: a store's is refused before
+    // anything is written.
+    void theMenuCommandRefusesAStoreAsItsTarget()
+    {
+        if (TestBackend::onServer())
+            QSKIP("A store on a server has no file");
+        ShopFixture shop;
+        QVERIFY(Startup::createAll(*shop.settings));
+        Form1->Timer1->stop();
+        Form2->show();
+        const QString store = shopStore(shop).database;
+        const QByteArray before = readFile(store);
+        // A name the dialog's filter shows, that is the store all the same.
+        const QString target = shop.path(QStringLiteral("store.kbak"));
+        QVERIFY(QFile::link(store, target));
+        ModalAnswerer answerer;
+        answerer.setDialogHandler([&target](QWidget* w) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
+                dialog->setOption(QFileDialog::DontConfirmOverwrite);
+                dialog->selectFile(target);
+                static_cast<QDialog*>(dialog)->accept();
+            }
+        });
+        Form2->findChild<QAction*>(QStringLiteral("BackupMenu"))->trigger();
+        QCOMPARE(answerer.count(), 1);
+        QVERIFY2(answerer.lastText().contains(QStringLiteral("это хранилище")), qPrintable(answerer.lastText()));
+        Startup::destroyAll();
+        QCOMPARE(readFile(store), before);
     }
 };
 
