@@ -165,14 +165,6 @@ const BackupArchive::Payload& BackupArchive::payload(const Contents& contents, c
     refuse(file, QStringLiteral("holds no %1 store").arg(name));
 }
 
-void BackupArchive::extract(const QString& file, const Payload& payload, const QString& to)
-{
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        throw DatabaseError(restoreSource, QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(file), in.errorString()));
-    copyPayload(in, payload, to);
-}
-
 void BackupArchive::extract(const Contents& contents, const Payload& payload, const QString& to)
 {
     copyPayload(*contents.checked, payload, to);

@@ -42,8 +42,6 @@ Contents read(const QString& file, const QString& backend);
 const Payload& payload(const Contents& contents, const QString& name, const QString& file);
 // Copies one payload out of the checked file to `to`, synced to the disk.
 void extract(const Contents& contents, const Payload& payload, const QString& to);
-// The same, reopening `file` by name.
-void extract(const QString& file, const Payload& payload, const QString& to);
 [[noreturn]] void refuse(const QString& file, const QString& why);
 
 class Steps {

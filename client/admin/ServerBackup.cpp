@@ -296,7 +296,7 @@ void ServerBackup::restore(const QString& file, const BackupArchive::Progress& p
     if (!folder.isValid())
         throw DatabaseError(restoreSource, QStringLiteral("Cannot make a temporary folder: %1").arg(folder.errorString()));
     const QString dumpFile = folder.filePath(dumpPayload);
-    BackupArchive::extract(file, dump, dumpFile);
+    BackupArchive::extract(archive, dump, dumpFile);
     steps.next();
     removeRestoreLeftovers();
     const QString restored = sideName(m_shop.database, QStringLiteral("restoring"));

@@ -910,7 +910,7 @@ private slots:
     void aRestoreReadsTheFileItChecked()
     {
         if (TestBackend::onServer())
-            QSKIP("The server's restore (ServerBackup) still reopens the file by name for pg_restore");
+            QSKIP("The server's restore reports its first step only after it has read the dump out, so no swap can come between");
         ShopFixture other;
         QVERIFY(run(shopStore(other), QStringLiteral("UPDATE customer SET Name = 'Подмена'")));
         const QString swapped = other.path(QStringLiteral("other.kbak"));
