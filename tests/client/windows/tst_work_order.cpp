@@ -140,9 +140,9 @@ private slots:
         ModalAnswerer answerer;
         printAtOnce(answerer);
         const QStringList lines = printed().split(QLatin1Char('\n'));
-        for (const QString& word : QStringList{QStringLiteral("Наименование")} + descriptions.join(QLatin1Char(' ')).split(QLatin1Char(' '))) {
+        for (const QString& word : QStringList{QStringLiteral("Фирма"), QStringLiteral("Артикул"), QStringLiteral("Наименование"), QStringLiteral("Кол-во"), QStringLiteral("1 000")} + descriptions.join(QLatin1Char(' ')).split(QLatin1Char(' '))) {
             const bool whole = std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
-                return line.contains(QRegularExpression(QStringLiteral("(^|\\s)%1(\\s|$)").arg(word)));
+                return line.contains(QRegularExpression(QStringLiteral("(^|\\s)%1(\\s|$)").arg(QRegularExpression::escape(word))));
             });
             QVERIFY2(whole, qPrintable(QStringLiteral("%1 broken in: %2").arg(word, lines.join(QLatin1Char('\n')))));
         }
