@@ -119,5 +119,9 @@ std::optional<double> ReportCalc::evaluate(const QString& expression)
 QString ReportCalc::money(const QString& expression)
 {
     const auto v = evaluate(expression);
-    return v ? QLocale().toString(*v, 'f', 2) : QString();
+    if (!v)
+        return QString();
+    // A paper never shows "-0,00": what rounds to nothing is zero.
+    const double kopecks = std::round(*v * 100.0);
+    return QLocale().toString(kopecks == 0.0 ? 0.0 : kopecks / 100.0, 'f', 2);
 }

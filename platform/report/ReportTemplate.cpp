@@ -41,6 +41,22 @@ mstch::data calcLambda()
         return ReportCalc::money(QString::fromStdString(render(text))).toStdString();
     }};
 }
+
+// {{#positive}}{{opl}} - {{total}} ? <tr>...</tr>{{/positive}}: the text after
+// the first "?" is shown only when the expression before it is above zero
+// (notPositive: only when it is not, or is no number), so a row can depend on
+// the sign of a computed amount, such as an overpayment.
+mstch::data signLambda(bool whenPositive)
+{
+    return mstch::lambda2{[whenPositive](const std::string& text, const mstch::renderer& render) {
+        const auto mark = text.find('?');
+        if (mark == std::string::npos)
+            return std::string();
+        const auto v = ReportCalc::evaluate(QString::fromStdString(render(text.substr(0, mark))));
+        const bool positive = v && *v >= 0.005; // money: below a kopeck is zero
+        return positive == whenPositive ? render(text.substr(mark + 1)) : std::string();
+    }};
+}
 }
 
 ReportTemplate ReportTemplate::load(const QString& path)
@@ -91,6 +107,8 @@ QString ReportTemplate::render(const QHash<QString, ReportConnection::Rows>& con
     mstch::data context;
     context.set("today", QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")).toStdString());
     context.set("calc", calcLambda());
+    context.set("positive", signLambda(true));
+    context.set("notPositive", signLambda(false));
     for (auto it = connections.constBegin(); it != connections.constEnd(); ++it)
         context.set(it.key().toStdString(), rowsData(it.value()));
     for (auto it = params.constBegin(); it != params.constEnd(); ++it)

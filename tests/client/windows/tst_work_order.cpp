@@ -9,6 +9,8 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <algorithm>
 #include <QSignalSpy>
 #include <memory>
 
@@ -88,6 +90,62 @@ private slots:
         const QString text = simplified(printed());
         QVERIFY2(text.contains(due), qPrintable(text));
         QCOMPARE(Form2->Edit1->text(), typed); // printing leaves the box as it was
+    }
+
+    // Another client's line still in the order table must not reach this
+    // client's paper: the total is the sum of the lines printed above it, and
+    // a prepayment above it is an overpayment, not a negative amount due.
+    void thePaperAgreesWithItself_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("absent");
+        QTest::newRow("part paid") << "500" << QStringList{"К оплате: 200,00"} << "Переплата";
+        QTest::newRow("paid exactly") << "700" << QStringList{"К оплате: 0,00"} << "Переплата";
+        QTest::newRow("overpaid") << "1000" << QStringList{"К оплате: 0,00", "Переплата (к возврату): 300,00"} << "-300";
+        QTest::newRow("overpaid by kopecks") << "700,5" << QStringList{"Переплата (к возврату): 0,50"} << "-0,50";
+    }
+
+    void thePaperAgreesWithItself()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, absent);
+        OrderFixture::addLine(1, QStringLiteral("Чужая деталь"), 1, 150);
+        OrderFixture::addLine(2, QStringLiteral("Фильтр масляный"), 2, 200);
+        OrderFixture::addLine(2, QStringLiteral("Наконечник рулевой тяги"), 1, 300);
+        OrderFixture::selectClient(2);
+        OrderFixture::reread();
+        Form2->Edit1->setText(typed);
+        ModalAnswerer answerer;
+        printAtOnce(answerer);
+        const QString text = simplified(printed());
+        for (const QString& expected : shown + QStringList{"Итого по заказу: 700,00", "Предоплата: " + typed})
+            QVERIFY2(text.contains(expected), qPrintable(QStringLiteral("%1 missing in: %2").arg(expected, text)));
+        QVERIFY2(!text.contains(absent), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("Чужая деталь")));
+    }
+
+    // The description gets the room: the header and every description stay
+    // whole words on one line (pdftotext keeps each printed line).
+    void theDescriptionIsNeverBrokenInMidWord()
+    {
+        const QStringList descriptions{QStringLiteral("Фильтр масляный"), QStringLiteral("Наконечник рулевой тяги"),
+                                       QStringLiteral("Амортизатор газомасляный передний")};
+        for (const QString& d : descriptions)
+            OrderFixture::addLine(2, d, 1000, 123456.78);
+        OrderFixture::selectClient(2);
+        OrderFixture::reread();
+        Form2->Edit1->setText(QStringLiteral("1000"));
+        ModalAnswerer answerer;
+        printAtOnce(answerer);
+        const QStringList lines = printed().split(QLatin1Char('\n'));
+        for (const QString& word : QStringList{QStringLiteral("Фирма"), QStringLiteral("Артикул"), QStringLiteral("Наименование"), QStringLiteral("Кол-во"), QStringLiteral("1 000")} + descriptions.join(QLatin1Char(' ')).split(QLatin1Char(' '))) {
+            const bool whole = std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+                return line.contains(QRegularExpression(QStringLiteral("(^|\\s)%1(\\s|$)").arg(QRegularExpression::escape(word))));
+            });
+            QVERIFY2(whole, qPrintable(QStringLiteral("%1 broken in: %2").arg(word, lines.join(QLatin1Char('\n')))));
+        }
     }
 
     void everyPrintReadsTheProjectFileAgain()

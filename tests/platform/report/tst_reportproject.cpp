@@ -104,6 +104,7 @@ private slots:
         QTest::newRow("decimal point typed by hand") << "1000 - 250.5" << 749.5;
         QTest::newRow("empty prepayment counts as 0") << "3200 - " << 3200.0;
         QTest::newRow("parentheses and precedence") << "(2 + 3) * 4 - 1" << 19.0;
+        QTest::newRow("less than a kopeck below zero is zero") << "3 - 3,004" << 0.0;
         QTest::newRow("words are not a number") << "3200 - половина" << none;
         QTest::newRow("division by zero") << "5 / 0" << none;
         QTest::newRow("nothing at all") << "  " << none;
@@ -118,6 +119,35 @@ private slots:
         const QString money = ReportCalc::money(expression);
         QLocale::setDefault(QLocale::c());
         QCOMPARE(money, expected);
+    }
+
+    // A row shown only for a computed sign: an overpayment, never a negative
+    // amount due. The amount is summed over a connection's rows by calc.
+    void aSectionCanDependOnTheSignOfAComputedAmount_data()
+    {
+        QTest::addColumn<QString>("opl");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("part paid") << "1" << "[due 2.00]";
+        QTest::newRow("paid exactly") << "3" << "[due 0.00]";
+        QTest::newRow("overpaid") << "4,5" << "[over 1.50]";
+        QTest::newRow("less than a kopeck over is paid exactly") << "3.004" << "[due 0.00]";
+        QTest::newRow("a kopeck over") << "3.01" << "[over 0.01]";
+        QTest::newRow("empty") << "" << "[due 3.00]";
+        QTest::newRow("words: no number, the due row with a blank") << "половина" << "[due ]";
+    }
+
+    void aSectionCanDependOnTheSignOfAComputedAmount()
+    {
+        QFETCH(QString, opl);
+        QFETCH(QString, shown);
+        const QString sum = QStringLiteral("{{#RvDataSetConnection1}}{{_number}} + {{/RvDataSetConnection1}}0");
+        writeFile(path(QStringLiteral("Vrendik.rav")),
+                  QStringLiteral("{{#notPositive}}{{opl}} - (SUM) ?[due {{#calc}}SUM - ({{opl}}){{/calc}}]{{/notPositive}}"
+                                 "{{#positive}}{{opl}} - (SUM) ?[over {{#calc}}{{opl}} - (SUM){{/calc}}]{{/positive}}"
+                                 "{{#positive}}no question mark{{/positive}}")
+                      .replace(QStringLiteral("SUM"), sum));
+        m_project->setParam(QStringLiteral("opl"), opl);
+        QCOMPARE(m_project->render(), shown);
     }
 
     void connectionsAreReadByNameAndParametersPassedExactly_data()
