@@ -1,6 +1,7 @@
 // kolvatur-admin check names each damaged store, in the engine's words, and
 // ends with exit code 1; on whole stores it says so and ends with 0.
 #include "Connection.h"
+#include "DamagedFile.h"
 #include "KolvaturTestMain.h"
 #include "ShopFixture.h"
 #include "StoreCheck.h"
@@ -8,7 +9,6 @@
 #include "TestBackend.h"
 #include "Unit3.h"
 
-#include <QFile>
 #include <QProcess>
 
 class CheckTest : public QObject {
@@ -43,6 +43,8 @@ private slots:
             if (TestBackend::onServer())
                 QSKIP("a server's files are the server's own: only a SQLite file is damaged here");
             damageFile(damaged.database, damage);
+            if (QTest::currentTestFailed())
+                return;
         }
         QProcess admin;
         admin.start(QStringLiteral(KOLVATUR_ADMIN), {QStringLiteral("check")});
@@ -59,22 +61,6 @@ private slots:
         QVERIFY2(out.contains(QStringLiteral("kolvatur-admin restore")), qPrintable(out));
     }
 
-private:
-    static void damageFile(const QString& path, const QString& damage)
-    {
-        QFile store(path);
-        QVERIFY(store.open(QIODevice::ReadWrite));
-        const qint64 size = store.size();
-        if (damage == QLatin1String("garbage")) {
-            store.write(QByteArray(size, 'x'));
-        } else if (damage == QLatin1String("page")) {
-            // Every page after the first (the schema) holds table rows.
-            QVERIFY(store.seek(4096));
-            store.write(QByteArray(size - 4096, char(0xFF)));
-        } else {
-            QVERIFY(store.resize(size / 2));
-        }
-    }
 };
 
 KOLVATUR_TEST_MAIN(CheckTest)

@@ -1,5 +1,6 @@
 // A store that is missing or out of reach ends the program before any window
 // shows, and is never replaced by a new empty one.
+#include "DamagedFile.h"
 #include "KolvaturTestMain.h"
 #include "ModalAnswerer.h"
 #include "ShopFixture.h"
@@ -103,19 +104,9 @@ private slots:
         QFETCH(QString, damage);
         QFETCH(QString, words);
         ShopFixture shop;
-        QFile store(shop.path(file));
-        QVERIFY(store.open(QIODevice::ReadWrite));
-        const qint64 size = store.size();
-        if (damage == QLatin1String("garbage")) {
-            store.write(QByteArray(size, 'x'));
-        } else if (damage == QLatin1String("page")) {
-            // Every page after the first (the schema) holds table rows.
-            QVERIFY(store.seek(4096));
-            store.write(QByteArray(size - 4096, char(0xFF)));
-        } else {
-            QVERIFY(store.resize(size / 2));
-        }
-        store.close();
+        damageFile(shop.path(file), damage);
+        if (QTest::currentTestFailed())
+            return;
         ModalAnswerer answerer;
         QCOMPARE(Startup::run(*shop.settings), 1);
         QCOMPARE(answerer.count(), 1);
