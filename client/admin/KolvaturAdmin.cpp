@@ -15,7 +15,8 @@
 //   kolvatur-admin import-cars FILE.db
 //                              adds the cars of an old Paradox car table
 //   kolvatur-admin check       reports and drops what an unfinished server
-//                              restore left
+//                              restore left, and checks both stores for
+//                              damage (exit code 1 when one is damaged)
 #include "AuditReport.h"
 #include "CarImportCommand.h"
 #include "DatabaseError.h"
@@ -26,7 +27,9 @@
 #include "Settings.h"
 #include "StoreAdmin.h"
 #include "StoreBackup.h"
+#include "StoreCheck.h"
 #include "StoreInUse.h"
+#include "StoreSchema.h"
 #include "Unit3.h"
 
 #include <QCoreApplication>
@@ -164,6 +167,23 @@ int restore(const QString& file, QTextStream& out, QTextStream& err)
     return 0;
 }
 
+// Each store's integrity (on a server: every table read through); false when one is damaged.
+bool checkStores(const Settings& settings, QTextStream& out)
+{
+    bool whole = true;
+    for (const auto& [store, schema] : {std::pair{shopStoreParams(settings), &StoreSchema::shop()},
+                                        std::pair{carStoreParams(settings), &StoreSchema::cars()}}) {
+        const QStringList damage = StoreCheck::damage(store, *schema);
+        out << (damage.isEmpty() ? "Store whole: " : "Store DAMAGED: ") << StoreCheck::storeName(store) << "\n";
+        for (const QString& line : damage)
+            out << "  " << line << "\n";
+        whole = whole && damage.isEmpty();
+    }
+    if (!whole)
+        out << "Restore the latest backup with \"kolvatur-admin restore FILE\" once Kolvatur is closed on every workstation.\n";
+    return whole;
+}
+
 int check(QTextStream& out, QTextStream& err)
 {
     Settings settings;
@@ -177,7 +197,7 @@ int check(QTextStream& out, QTextStream& err)
         out << line << "\n";
     if (found.isEmpty())
         out << "No unfinished restore left anything behind.\n";
-    return 0;
+    return checkStores(settings, out) ? 0 : 1;
 }
 
 int initDemo(QTextStream& out)

@@ -4,6 +4,7 @@
 #include "MessageBoxes.h"
 #include "Settings.h"
 #include "SnapshotPreload.h"
+#include "StoreCheck.h"
 #include "Unit1.h"
 #include "Unit10.h"
 #include "Unit2.h"
@@ -20,6 +21,16 @@
 #include <QWindow>
 #include <functional>
 #include <utility>
+
+namespace {
+// A damaged store is named with the way back; any other failure in its own words.
+QString startupErrorText(const Settings& settings, const std::exception& e)
+{
+    const QString words = QString::fromUtf8(e.what());
+    const QString damaged = StoreCheck::startupMessage(settings, words);
+    return damaged.isEmpty() ? words : damaged;
+}
+}
 
 bool Startup::createAll(const Settings& settings, bool loadInBackground)
 {
@@ -39,7 +50,7 @@ bool Startup::createAll(const Settings& settings, bool loadInBackground)
         DataModule3 = new TDataModule3(settings, qApp,
                                        loadInBackground ? TDataModule3::Loading::Background : TDataModule3::Loading::Synchronous);
     } catch (const std::exception& e) {
-        MessageBoxes::showStartupError(QString::fromUtf8(e.what()));
+        MessageBoxes::showStartupError(startupErrorText(settings, e));
         destroyAll();
         return false;
     }
@@ -81,13 +92,13 @@ void Startup::destroyAll()
 namespace {
 // The start-up datasets open on the window thread once read; a failure ends
 // the program as a failed start does, though the splash already shows.
-void openStartupData()
+void openStartupData(const Settings& settings)
 {
     try {
         DataModule3->finishLoading();
     } catch (const std::exception& e) {
         Form1->hide();
-        MessageBoxes::showStartupError(QString::fromUtf8(e.what()));
+        MessageBoxes::showStartupError(startupErrorText(settings, e));
         QCoreApplication::exit(1);
         return;
     }
@@ -130,7 +141,7 @@ int Startup::run(const Settings& settings)
         return 1;
     Form1->setMainWindowReady(false);
     SnapshotPreload* preload = DataModule3->preload();
-    QObject::connect(preload, &SnapshotPreload::finished, Form1, openStartupData);
+    QObject::connect(preload, &SnapshotPreload::finished, Form1, [&settings] { openStartupData(settings); });
     Form1->show();
     // The reads take every core: begun before the splash is on screen, they
     // would hold it back on a large shop.

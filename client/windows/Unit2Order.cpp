@@ -103,14 +103,20 @@ void TForm2::BitBtn15Click()
 }
 
 // A line still being typed is saved first, so it moves with the others
-// instead of being written back into the emptied order afterwards.
+// instead of being written back into the emptied order afterwards. A move
+// that fails moved nothing: the grid shows the current order again.
 void TForm2::BitBtn10Click()
 {
     TDataModule3* dm = DataModule3;
     if (dm->ADOTable2->active())
         dm->ADOTable2->postPending();
     dm->DataSource5->setDataSet(dm->ADOQuery5);
-    ArchiveMove(dm->ADOQuery5).run();
+    try {
+        ArchiveMove(dm->ADOQuery5).run();
+    } catch (...) {
+        dm->DataSource5->setDataSet(dm->ADOTable2);
+        throw;
+    }
     dm->ADOTable2->close();
     dm->DataSource5->setDataSet(dm->ADOTable2);
     dm->ADOTable2->open();

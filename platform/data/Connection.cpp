@@ -111,6 +111,9 @@ QString Connection::hosts() const
 QString Connection::failure(const QSqlDatabase& db, const QSqlError& error) const
 {
     const QString words = SqlText::errorText(error);
+    // SQLITE_FULL names neither the disk nor the store: the clerk could not act on it.
+    if (isFileStore() && error.nativeErrorCode() == QLatin1String("13"))
+        return QStringLiteral("The disk holding %1 is full: nothing was stored (%2)").arg(location(), words);
     if (isFileStore() || !serverConnectionLost(db))
         return words;
     return QStringLiteral("The connection to the server of %1 (%2) was lost: %3").arg(m_params.database, hosts(), words);
@@ -398,7 +401,7 @@ void Connection::commit(const QString& source) const
     }
     m_inTransaction = false;
     if (!db.commit())
-        throw DatabaseError(source, SqlText::errorText(db.lastError()));
+        throw DatabaseError(source, failure(db, db.lastError()));
 }
 
 void Connection::rollback() const

@@ -13,6 +13,8 @@
 #include <QDate>
 #include <QFile>
 #include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QToolButton>
 #include <memory>
 
@@ -51,6 +53,29 @@ class CurrentOrderTest : public QObject {
     static void unlockCurrentOrderDeletes()
     {
         OrderFixture::exec(TestBackend::onServer() ? QStringLiteral("drop trigger keep on orderNow") : QStringLiteral("drop trigger keep"));
+    }
+
+    // The store as on a full disk: no page may be added (PRAGMA max_page_count,
+    // set on the program's own connection), and the room left in the pages of
+    // the order, the archive and the audit log taken by lines of client 99.
+    static void fillTheStore()
+    {
+        QSqlQuery q(DataModule3->ADOConnection1->database());
+        QVERIFY(q.exec(QStringLiteral("PRAGMA page_count")) && q.next());
+        const int pages = q.value(0).toInt();
+        QVERIFY(q.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)));
+        for (const QString& table : {QStringLiteral("orderAll"), QStringLiteral("orderNow")}) {
+            const QString insert = QStringLiteral("insert into %1 (idcust, Firm, number, description, Kol, cena) "
+                                                  "values (99, 'F', 'N', 'filler', 1, 1)").arg(table);
+            while (q.exec(insert)) {
+            }
+            QCOMPARE(q.lastError().nativeErrorCode(), QStringLiteral("13")); // SQLITE_FULL
+        }
+    }
+    static void freeTheStore()
+    {
+        QSqlQuery q(DataModule3->ADOConnection1->database());
+        QVERIFY(q.exec(QStringLiteral("PRAGMA max_page_count = 1073741823")));
     }
 
 private slots:
@@ -194,10 +219,10 @@ private slots:
             QCOMPARE(text.mid(0, 3), (QStringList{QStringLiteral("delete from \"orderNow\" "), QString(), QString()}));
             QCOMPARE(text.value(3), QStringLiteral("where LineId <= :LastLine"));
         }
-        // The grid stays detached until a move runs to its end.
-        QCOMPARE(DataModule3->DataSource5->dataSet(), DataModule3->ADOQuery5);
-        QCOMPARE(shownLines(), 0);
-        QVERIFY(!Form2->DBNavigator3->button(DBNavigator::Insert)->isEnabled());
+        // Nothing moved: the grid shows the client's current order again.
+        QCOMPARE(DataModule3->DataSource5->dataSet(), DataModule3->ADOTable2);
+        QCOMPARE(shownLines(), 1);
+        QVERIFY(Form2->DBNavigator3->button(DBNavigator::Insert)->isEnabled());
 
         unlockCurrentOrderDeletes();
         click(Form2->BitBtn10);
@@ -205,6 +230,57 @@ private slots:
         QCOMPARE(archived(QStringLiteral("where description in ('a1', 'e1')")), (QStringList{"1 a1 2x450", "5 e1 1x100"}));
         QCOMPARE(count(QStringLiteral("orderNow")), 0);
         QCOMPARE(DataModule3->DataSource5->dataSet(), DataModule3->ADOTable2);
+    }
+
+    // On a full disk a post and a move store nothing and lose nothing, say
+    // that the disk holding the store is full, and leave the current order
+    // shown and usable; once space is freed both work.
+    void aFullDiskStoresNothingAndKeepsTheOrderShown_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::newRow("post") << false;
+        QTest::newRow("archive move") << true;
+    }
+
+    void aFullDiskStoresNothingAndKeepsTheOrderShown()
+    {
+        QFETCH(bool, move);
+        if (TestBackend::onServer())
+            QSKIP("a server's disk is the server's own: only a SQLite store is filled here");
+        OrderFixture::addLine(1, QStringLiteral("a1"), 2, 450);
+        OrderFixture::addLine(4, QStringLiteral("d1"), 4, 310);
+        OrderFixture::selectClient(1);
+        OrderFixture::reread();
+        fillTheStore();
+        const int archivedBefore = count(QStringLiteral("orderAll"));
+        const int linesBefore = count(QStringLiteral("orderNow"));
+        if (!move)
+            OrderFixture::typeLine(QStringLiteral("typed"), 1, 70);
+        ModalAnswerer answerer;
+        click(move ? Form2->BitBtn10 : Form2->BitBtn12);
+        QCOMPARE(answerer.count(), 1);
+        const QString text = answerer.lastText();
+        const QString store = DataModule3->ADOConnection1->location();
+        QVERIFY2(text.contains(QStringLiteral("The disk holding %1 is full").arg(store)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("nothing was stored")), qPrintable(text));
+        QCOMPARE(count(QStringLiteral("orderAll")), archivedBefore);
+        QCOMPARE(count(QStringLiteral("orderNow")), linesBefore);
+        QCOMPARE(DataModule3->DataSource5->dataSet(), DataModule3->ADOTable2);
+        QCOMPARE(shownLines(), move ? 1 : 2);
+        if (move)
+            QVERIFY(Form2->DBNavigator3->button(DBNavigator::Insert)->isEnabled());
+        else // the typed line is kept for the post once space is freed
+            QCOMPARE(DataModule3->ADOTable2->state(), Dataset::State::Insert);
+
+        freeTheStore();
+        click(move ? Form2->BitBtn10 : Form2->BitBtn12);
+        QCOMPARE(answerer.count(), 1);
+        if (move) {
+            QCOMPARE(archived(QStringLiteral("where description in ('a1', 'd1')")), (QStringList{"1 a1 2x450", "4 d1 4x310"}));
+            QCOMPARE(count(QStringLiteral("orderNow")), 0);
+        } else {
+            QCOMPARE(count(QStringLiteral("orderNow")), linesBefore + 1);
+        }
     }
 
     // A line still being typed goes into the archive with the others rather

@@ -1,5 +1,6 @@
 // A store that is missing or out of reach ends the program before any window
 // shows, and is never replaced by a new empty one.
+#include "DamagedFile.h"
 #include "KolvaturTestMain.h"
 #include "ModalAnswerer.h"
 #include "ShopFixture.h"
@@ -8,6 +9,7 @@
 #include "Unit2.h"
 #include "Unit3.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -77,6 +79,45 @@ private slots:
         QCOMPARE(Startup::run(*shop.settings), 1);
         QCOMPARE(answerer.lastTitle(), QStringLiteral("Application Error"));
         QVERIFY2(answerer.lastText().contains(QStringLiteral("has no table customer")), qPrintable(answerer.lastText()));
+    }
+
+    // A damaged store names its own file, quotes the engine and says how to
+    // get the shop back; the other store is not blamed.
+    void damagedStoreIsNamedWithTheWayBack_data()
+    {
+        QTest::addColumn<QString>("file"); // relative to the fixture's folder
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("words");
+        const QString shopFile = QStringLiteral("data/shop.sqlite");
+        const QString carFile = QStringLiteral("data/kolvatur/kolvaturParadox.db");
+        QTest::newRow("shop file that is no database") << shopFile << carFile << "garbage" << "not a database";
+        QTest::newRow("car store that is no database") << carFile << shopFile << "garbage" << "not a database";
+        QTest::newRow("shop page overwritten") << shopFile << carFile << "page" << "malformed";
+        QTest::newRow("car store cut short") << carFile << shopFile << "cut" << "malformed";
+    }
+
+    void damagedStoreIsNamedWithTheWayBack()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, other);
+        QFETCH(QString, damage);
+        QFETCH(QString, words);
+        ShopFixture shop;
+        damageFile(shop.path(file), damage);
+        if (QTest::currentTestFailed())
+            return;
+        ModalAnswerer answerer;
+        QCOMPARE(Startup::run(*shop.settings), 1);
+        QCOMPARE(answerer.count(), 1);
+        QCOMPARE(answerer.lastTitle(), QStringLiteral("Application Error"));
+        const QString text = answerer.lastText();
+        QVERIFY2(text.contains(QDir::toNativeSeparators(shop.path(file))), qPrintable(text));
+        QVERIFY2(!text.contains(QFileInfo(other).fileName()), qPrintable(text));
+        QVERIFY2(text.contains(words), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("kolvatur-admin restore")), qPrintable(text));
+        QVERIFY(!Form1);
+        QVERIFY(!DataModule3);
     }
 
     // The stores open, but a start-up statement fails while its rows are read

@@ -1,0 +1,93 @@
+#include "StoreCheck.h"
+
+#include "DatabaseError.h"
+#include "Settings.h"
+#include "SqlText.h"
+#include "Unit3.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+QStringList readEveryTable(const Connection& connection, const StoreSchema& schema)
+{
+    QStringList problems;
+    for (const TableSpec& table : schema.tables()) {
+        QSqlQuery q(connection.database());
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(table.name))) {
+            problems << QStringLiteral("table %1: %2").arg(table.name, SqlText::errorText(q.lastError()));
+            continue;
+        }
+        while (q.next()) {
+        }
+        if (q.lastError().isValid())
+            problems << QStringLiteral("table %1: %2").arg(table.name, SqlText::errorText(q.lastError()));
+    }
+    return problems;
+}
+
+QStringList integrityCheck(const Connection& connection)
+{
+    QSqlQuery q(connection.database());
+    if (!q.exec(QStringLiteral("PRAGMA integrity_check")))
+        return {SqlText::errorText(q.lastError())};
+    QStringList problems;
+    while (q.next())
+        if (q.value(0).toString() != QLatin1String("ok"))
+            problems << q.value(0).toString();
+    if (q.lastError().isValid())
+        problems << SqlText::errorText(q.lastError());
+    return problems;
+}
+}
+
+QStringList StoreCheck::damage(const ConnectionParams& store, const StoreSchema& schema)
+{
+    Connection connection(QStringLiteral("check"), store, schema);
+    try {
+        connection.open();
+    } catch (const DatabaseError& e) {
+        return {e.databaseMessage()};
+    }
+    if (store.driver == QLatin1String("QSQLITE"))
+        return integrityCheck(connection);
+    return readEveryTable(connection, schema);
+}
+
+QString StoreCheck::storeName(const ConnectionParams& store)
+{
+    if (store.driver == QLatin1String("QSQLITE"))
+        return QDir::toNativeSeparators(store.database);
+    if (store.schema.isEmpty())
+        return QStringLiteral("the server database %1").arg(store.database);
+    return QStringLiteral("the schema %1 of the server database %2").arg(store.schema, store.database);
+}
+
+bool StoreCheck::isDamage(const QString& engineWords)
+{
+    return engineWords.contains(QLatin1String("database disk image is malformed"))
+           || engineWords.contains(QLatin1String("file is not a database"));
+}
+
+QString StoreCheck::startupMessage(const Settings& settings, const QString& engineWords)
+{
+    if (!isDamage(engineWords))
+        return QString();
+    // The failing statement seldom says which store: each is checked.
+    QStringList damaged;
+    for (const auto& [store, schema] : {std::pair{shopStoreParams(settings), &StoreSchema::shop()},
+                                        std::pair{carStoreParams(settings), &StoreSchema::cars()}}) {
+        if (!damage(store, *schema).isEmpty())
+            damaged << storeName(store);
+    }
+    QString which = QStringLiteral("A store is");
+    if (damaged.size() == 1)
+        which = QStringLiteral("The store %1 is").arg(damaged.first());
+    else if (damaged.size() > 1)
+        which = QStringLiteral("The stores %1 are").arg(damaged.join(QStringLiteral(" and ")));
+    return QStringLiteral("%1 damaged (%2).").arg(which, engineWords)
+           + QStringLiteral(" Kolvatur cannot work on it: close Kolvatur on every workstation and restore the latest "
+                            "backup with \"kolvatur-admin restore FILE\"; \"kolvatur-admin check\" shows what is damaged.");
+}
