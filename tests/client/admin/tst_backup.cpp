@@ -1116,7 +1116,12 @@ private slots:
         answerer.setDialogHandler([&target](QWidget* w) {
             if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
                 dialog->setOption(QFileDialog::DontConfirmOverwrite);
-                dialog->selectFile(target);
+                // The dialog reads its folder in the background and may put its
+                // suggested name back meanwhile: accept once the choice stands.
+                QTest::qWaitFor([&] {
+                    dialog->selectFile(target);
+                    return dialog->selectedFiles() == QStringList{target};
+                }, 10000);
                 static_cast<QDialog*>(dialog)->accept();
             }
         });
