@@ -65,14 +65,6 @@ QDateTimeEdit* datePicker(QWidget* parent, const char* name, QRect geometry)
     d->setCalendarPopup(true);
     return d;
 }
-
-QList<GridColumn> columns(std::initializer_list<std::pair<const char*, int>> list)
-{
-    QList<GridColumn> out;
-    for (const auto& [field, width] : list)
-        out.append(GridColumn{QString::fromUtf8(field), QString(), width});
-    return out;
-}
 }
 
 TForm2::TForm2(QWidget* parent) : QMainWindow(parent)
@@ -270,11 +262,15 @@ void TForm2::bindData(TDataModule3* dm)
 {
     DBNavigator1->setDataSource(dm->DataSource1);
     DBGrid1->setDataSource(dm->DataSource1);
-    DBGrid1->setColumns(columns({{"Имя", 18}, {"Фамилия", 18}, {"телефон", 13}, {"Доп.телефон", 14}}));
+    // Sized to their titles and content; the long text column takes the rest.
+    DBGrid1->setColumns(GridColumn::forFields({"Имя", "Фамилия", "телефон", "Доп.телефон"}));
+    DBGrid1->setStretchColumn(QStringLiteral("Фамилия"));
     DBGrid3->setDataSource(dm->DataSource2);
-    DBGrid3->setColumns(columns({{"Model", 32}, {"Vin", 21}, {"DVS", 12}, {"KPP", 7}, {"IdCust", 12}}));
+    DBGrid3->setColumns(GridColumn::forFields({"Model", "Vin", "DVS", "KPP", "IdCust"}));
+    DBGrid3->setStretchColumn(QStringLiteral("Model"));
     DBGrid4->setDataSource(dm->DataSource3);
-    DBGrid4->setColumns(columns({{"Firm", 0}, {"number", 0}, {"description", 0}, {"Kol", 0}, {"cena", 0}, {"Date", 0}}));
+    DBGrid4->setColumns(GridColumn::forFields({"Firm", "number", "description", "Kol", "cena", "Date"}));
+    DBGrid4->setStretchColumn(QStringLiteral("description"));
     const std::pair<DBEdit*, const char*> clientEdits[] = {
         {DBEdit1, "Имя"}, {DBEdit2, "Фамилия"}, {DBEdit3, "телефон"}, {DBEdit4, "Доп.телефон"}};
     for (const auto& [edit, field] : clientEdits) {
@@ -294,7 +290,8 @@ void TForm2::bindData(TDataModule3* dm)
     DBGrid5->setDataSource(dm->DataSource8);
     DBNavigator3->setDataSource(dm->DataSource5);
     DBGrid6->setDataSource(dm->DataSource5);
-    DBGrid6->setColumns(columns({{"Firm", 0}, {"number", 0}, {"description", 0}, {"Kol", 0}, {"cena", 0}}));
+    DBGrid6->setColumns(GridColumn::forFields({"Firm", "number", "description", "Kol", "cena"}));
+    DBGrid6->setStretchColumn(QStringLiteral("description"));
     DBGrid8->setDataSource(dm->DataSource7);
     bindOrderTab(dm);
     bindQuickFind(dm);

@@ -24,14 +24,6 @@ void reread(Dataset* ds)
     ds->close();
     ds->open();
 }
-
-QList<GridColumn> orderColumns(std::initializer_list<const char*> fields)
-{
-    QList<GridColumn> out;
-    for (const char* field : fields)
-        out.append(GridColumn{QString::fromUtf8(field), QString(), 0});
-    return out;
-}
 }
 
 void TForm2::wireOrderTab()
@@ -47,7 +39,8 @@ void TForm2::wireOrderTab()
 
 void TForm2::bindOrderTab(TDataModule3* dm)
 {
-    DBGrid5->setColumns(orderColumns({"Name", "Lmane", "Phone", "Phone2"}));
+    DBGrid5->setColumns(GridColumn::forFields({"Name", "Lmane", "Phone", "Phone2"}));
+    DBGrid5->setStretchColumn(QStringLiteral("Lmane"));
     RvProject1 = new ReportProject(QStringLiteral("RvProject1"), this);
     // Without a configured work order the default one of this installation serves.
     const QString project = Settings().value(QLatin1String(Settings::ReportProjectFile));

@@ -4,6 +4,7 @@
 #include "CsvWriter.h"
 #include "Dataset.h"
 #include "FieldEditDelegate.h"
+#include "GridColumnWidths.h"
 #include "MessageBoxes.h"
 
 #include <QContextMenuEvent>
@@ -44,14 +45,11 @@ DBGrid::DBGrid(QWidget* parent)
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    // The header's own reset resizes every column; that is not the user's doing.
-    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_applyingWidths = true; });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        applyWidths();
-        followDataset();
-    });
+    // Made before the grid follows a reset, so the current cell is scrolled
+    // to with the columns at their new widths.
+    m_widths = new GridColumnWidths(this, m_model);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::followDataset);
     connect(m_model, &DataSourceModel::currentRowChanged, this, &DBGrid::followDataset);
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &DBGrid::rememberWidth);
 }
 
 void DBGrid::setDataSource(DataSource* source)
@@ -61,8 +59,13 @@ void DBGrid::setDataSource(DataSource* source)
 
 void DBGrid::setColumns(const QList<GridColumn>& columns)
 {
-    m_userWidths.clear();
+    m_widths->forgetDragged();
     m_model->setColumns(columns);
+}
+
+void DBGrid::setStretchColumn(const QString& field)
+{
+    m_widths->setStretchColumn(field);
 }
 
 void DBGrid::setReadOnly(bool readOnly)
@@ -77,28 +80,6 @@ Dataset* DBGrid::activeDataset() const
 {
     Dataset* ds = m_model->dataSet();
     return ds && ds->active() ? ds : nullptr;
-}
-
-// Widths in characters become pixels; a width the user dragged survives the
-// resets that every master move and every reopening cause.
-void DBGrid::applyWidths()
-{
-    const int charWidth = fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    m_applyingWidths = true;
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        setColumnWidth(c, m_userWidths.value(columnKey(c), m_model->widthOf(c) * charWidth + 8));
-    m_applyingWidths = false;
-}
-
-void DBGrid::rememberWidth(int column, int, int newSize)
-{
-    if (!m_applyingWidths && column >= 0 && column < m_model->columnCount())
-        m_userWidths.insert(columnKey(column), newSize);
-}
-
-QString DBGrid::columnKey(int column) const
-{
-    return m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
 }
 
 void DBGrid::followDataset()

@@ -6,8 +6,8 @@
 #include "DataSourceModel.h"
 
 #include <QTableView>
-#include <QHash>
 
+class GridColumnWidths;
 class QMenu;
 
 class DBGrid : public QTableView {
@@ -22,6 +22,9 @@ public:
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return m_model->isReadOnly(); }
     DataSourceModel* dataModel() const { return m_model; }
+    // The column, by field name, that takes the width the others leave (the
+    // long text one); see GridColumnWidths for how the columns are sized.
+    void setStretchColumn(const QString& field);
 
     // Writes the rows the grid shows, its visible columns in their order and
     // their titles as the header, each cell as the grid shows it. A file that
@@ -42,16 +45,12 @@ private:
     template <typename Action>
     void runDataAction(Action&& action);
     void followDataset();
-    void applyWidths();
-    void rememberWidth(int column, int oldSize, int newSize);
-    QString columnKey(int column) const;
     Dataset* activeDataset() const;
     // Model columns in the order the header shows them, hidden ones left out.
     QList<int> shownColumns() const;
 
     DataSourceModel* m_model;
     QMenu* m_contextMenu;
-    QHash<QString, int> m_userWidths; // dragged widths by column title
+    GridColumnWidths* m_widths;
     bool m_following = false;      // the view moves because the dataset did
-    bool m_applyingWidths = false;
 };

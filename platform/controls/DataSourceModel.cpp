@@ -63,7 +63,7 @@ void DataSourceModel::resolveColumns()
     if (m_wanted.isEmpty()) {
         for (int i = 0; i < ds->fieldCount(); ++i)
             if (!ds->field(i).hidden)
-                m_columns.push_back({i, ds->field(i).name, defaultWidth(ds->field(i))});
+                m_columns.push_back({i, ds->field(i).name, defaultWidth(ds->field(i)), false});
         return;
     }
     for (const GridColumn& c : m_wanted) {
@@ -71,7 +71,7 @@ void DataSourceModel::resolveColumns()
         if (i < 0 || ds->field(i).hidden)
             continue;
         m_columns.push_back({i, c.title.isEmpty() ? ds->field(i).name : c.title,
-                             c.width > 0 ? c.width : defaultWidth(ds->field(i))});
+                             c.width > 0 ? c.width : defaultWidth(ds->field(i)), c.width > 0});
     }
 }
 
@@ -83,6 +83,11 @@ int DataSourceModel::fieldOf(int column) const
 int DataSourceModel::widthOf(int column) const
 {
     return column >= 0 && column < int(m_columns.size()) ? m_columns[column].width : 0;
+}
+
+bool DataSourceModel::widthChosen(int column) const
+{
+    return column >= 0 && column < int(m_columns.size()) && m_columns[column].chosen;
 }
 
 bool DataSourceModel::hasRow(int row) const

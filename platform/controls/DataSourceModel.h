@@ -27,6 +27,9 @@ public:
     int fieldOf(int column) const;
     // Width in characters the column asks for.
     int widthOf(int column) const;
+    // True when the window gave the column its width; otherwise the width is
+    // the field's own and the grid may size the column to its content.
+    bool widthChosen(int column) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -49,6 +52,7 @@ private:
         int field;
         QString title;
         int width;
+        bool chosen;
     };
     void rebuild();
     void resolveColumns();

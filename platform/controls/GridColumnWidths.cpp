@@ -1,0 +1,204 @@
+#include "GridColumnWidths.h"
+
+#include "DataSourceModel.h"
+#include "Dataset.h"
+#include "ViewState.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
+
+namespace {
+constexpr int sampleRows = 50;      // the rows read for "typical content"
+constexpr int shortestContent = 8;  // characters: room for a price or a count before any is typed
+constexpr int longestContent = 40;  // characters: a column that is no sized text never asks for more
+constexpr int shortText = 12;       // characters: a code or a phone number, shown whole in any letters
+constexpr int leastStretch = 16;    // characters the long text column keeps when the room is short
+constexpr int cellPadding = 8;      // pixels around a cell's text
+}
+
+GridColumnWidths::GridColumnWidths(QTableView* view, DataSourceModel* model) : QObject(view), m_view(view), m_model(model)
+{
+    // The header's own reset resizes every column; that is not the clerk's doing.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_applying = true; });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &GridColumnWidths::apply);
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int newSize) { remember(column, newSize); });
+    m_view->installEventFilter(this);
+}
+
+GridColumnWidths::~GridColumnWidths() = default;
+
+void GridColumnWidths::setStretchColumn(const QString& field)
+{
+    m_stretchField = field;
+    layout();
+}
+
+void GridColumnWidths::forgetDragged()
+{
+    m_dragged.clear();
+    m_draggedLoaded = false;
+    m_measuredFields.clear();
+}
+
+bool GridColumnWidths::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view && event->type() == QEvent::Resize)
+        layout();
+    return QObject::eventFilter(watched, event);
+}
+
+void GridColumnWidths::apply()
+{
+    m_applying = false;
+    loadDragged();
+    measureIfNeeded();
+    layout();
+}
+
+void GridColumnWidths::layout()
+{
+    const int count = m_model->columnCount();
+    if (count == 0 || m_measured.size() != count)
+        return;
+    QList<ColumnFit::Column> columns = m_measured;
+    int stretch = -1;
+    const int charWidth = m_view->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    for (int c = 0; c < count; ++c) {
+        const QString field = fieldName(c);
+        if (m_dragged.contains(field)) {
+            const int dragged = m_dragged.value(field);
+            columns[c] = {dragged, dragged, true};
+        } else if (field == m_stretchField) {
+            stretch = c;
+            ColumnFit::Column& s = columns[c];
+            s.least = std::max(s.least, std::min(s.wanted, leastStretch * charWidth + cellPadding));
+        }
+    }
+    const QList<int> widths = ColumnFit::widths(columns, stretch, room());
+    m_applying = true;
+    for (int c = 0; c < count; ++c)
+        if (m_view->columnWidth(c) != widths[c])
+            m_view->setColumnWidth(c, widths[c]);
+    m_applying = false;
+}
+
+void GridColumnWidths::measureIfNeeded()
+{
+    const QStringList fields = fieldNames();
+    const bool rows = m_model->rowCount() > 0;
+    if (fields == m_measuredFields && (m_measuredRows || !rows))
+        return;
+    m_measured.clear();
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        m_measured << measure(c);
+    m_measuredFields = fields;
+    m_measuredRows = rows;
+}
+
+ColumnFit::Column GridColumnWidths::measure(int column) const
+{
+    const int cap = capOf(column);
+    if (m_model->widthChosen(column))
+        return {cap, cap, true};
+    const QHeaderView* header = m_view->horizontalHeader();
+    const QString title = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const int titleWidth = header->fontMetrics().horizontalAdvance(title)
+                           + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 2;
+    const QFontMetrics cells = m_view->fontMetrics();
+    int content = shortestContent * cells.horizontalAdvance(QLatin1Char('0')) + cellPadding;
+    for (int row = 0; row < std::min(m_model->rowCount(), sampleRows); ++row) {
+        const QString text = m_model->data(m_model->index(row, column), Qt::DisplayRole).toString();
+        content = std::max(content, cells.horizontalAdvance(text) + cellPadding);
+    }
+    const int wanted = std::max(titleWidth, std::min(content, cap));
+    return {wanted, titleWidth, false};
+}
+
+// A long text field is held to the model's width in digits; a short one gets
+// its size in the widest letter, so a code in capitals is never cut; any
+// other field is as wide as its content, within reason.
+int GridColumnWidths::capOf(int column) const
+{
+    const QFontMetrics cells = m_view->fontMetrics();
+    int characters = m_model->widthOf(column);
+    const Dataset* ds = m_model->dataSet();
+    const int field = m_model->fieldOf(column);
+    if (!m_model->widthChosen(column) && ds && field >= 0) {
+        const FieldDef& def = ds->field(field);
+        if (def.type == FieldType::Text && def.size > 0 && def.size <= shortText)
+            return cells.horizontalAdvance(QString(def.size, QChar(0x0428))) + cellPadding; // Ш
+        if (def.type != FieldType::Text || def.size <= 0)
+            characters = std::max(characters, longestContent);
+    }
+    return characters * cells.horizontalAdvance(QLatin1Char('0')) + cellPadding;
+}
+
+// The width the columns may take: the vertical scroll bar's room is kept
+// free, so rows added later never push the last column out of sight.
+int GridColumnWidths::room() const
+{
+    const QStyle* style = m_view->style();
+    const int scrollBar = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_view->verticalScrollBar())
+                          + style->pixelMetric(QStyle::PM_ScrollView_ScrollBarSpacing, nullptr, m_view);
+    const int indicator = m_view->verticalHeader()->isHidden() ? 0 : m_view->verticalHeader()->width();
+    return m_view->width() - 2 * m_view->frameWidth() - indicator - scrollBar;
+}
+
+void GridColumnWidths::remember(int column, int newSize)
+{
+    if (m_applying || column < 0 || column >= m_model->columnCount())
+        return;
+    const QString field = fieldName(column);
+    if (field.isEmpty())
+        return;
+    m_dragged.insert(field, newSize);
+    if (m_state)
+        m_state->setColumnWidth(gridKey(), field, newSize);
+    // The stretch column takes up what the dragged one gave or took.
+    layout();
+}
+
+QString GridColumnWidths::fieldName(int column) const
+{
+    const Dataset* ds = m_model->dataSet();
+    const int field = m_model->fieldOf(column);
+    return ds && field >= 0 ? ds->field(field).name : QString();
+}
+
+QStringList GridColumnWidths::fieldNames() const
+{
+    QStringList names;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        names << fieldName(c);
+    return names;
+}
+
+// "Form2/DBGrid6": the window's and the grid's names; empty for a grid
+// without both, whose dragged widths last as long as it does.
+QString GridColumnWidths::gridKey() const
+{
+    const QWidget* window = m_view->window();
+    if (window == m_view || window->objectName().isEmpty() || m_view->objectName().isEmpty())
+        return QString();
+    return window->objectName() + QLatin1Char('/') + m_view->objectName();
+}
+
+void GridColumnWidths::loadDragged()
+{
+    if (m_draggedLoaded || m_model->columnCount() == 0)
+        return;
+    m_draggedLoaded = true;
+    const QString grid = gridKey();
+    if (grid.isEmpty())
+        return;
+    if (!m_state)
+        m_state = std::make_unique<ViewState>();
+    const QHash<QString, int> kept = m_state->columnWidths(grid);
+    for (auto it = kept.constBegin(); it != kept.constEnd(); ++it)
+        if (!m_dragged.contains(it.key()))
+            m_dragged.insert(it.key(), it.value());
+}

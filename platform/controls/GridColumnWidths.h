@@ -1,0 +1,58 @@
+#pragma once
+// The column widths of a data-aware grid. A column whose width the window
+// did not choose is sized to its title and the first rows' content (capped
+// by the field's size); the stretch column takes what the others leave; all
+// of them fit the grid's width (see ColumnFit). A width the clerk drags wins
+// over that, survives every re-read and, for a grid whose window and grid
+// both have names, is kept across restarts in ViewState.ini.
+#include "ColumnFit.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <memory>
+
+class DataSourceModel;
+class QTableView;
+class ViewState;
+
+class GridColumnWidths : public QObject {
+    Q_OBJECT
+public:
+    GridColumnWidths(QTableView* view, DataSourceModel* model);
+    ~GridColumnWidths() override;
+
+    // The column, by field name, that takes the width the others leave.
+    void setStretchColumn(const QString& field);
+    // A new set of columns: dragged widths are read again from the kept state.
+    void forgetDragged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void apply();
+    void layout();
+    void measureIfNeeded();
+    ColumnFit::Column measure(int column) const;
+    int capOf(int column) const;
+    int room() const;
+    void remember(int column, int newSize);
+    QString fieldName(int column) const;
+    QStringList fieldNames() const;
+    QString gridKey() const;
+    void loadDragged();
+
+    QTableView* m_view;
+    DataSourceModel* m_model;
+    QString m_stretchField;
+    QHash<QString, int> m_dragged; // by field name
+    bool m_draggedLoaded = false;
+    std::unique_ptr<ViewState> m_state;
+    // Measured once per set of columns, again while no row has been seen,
+    // so the columns do not jump as the rows change under a moving master.
+    QList<ColumnFit::Column> m_measured;
+    QStringList m_measuredFields;
+    bool m_measuredRows = false;
+    bool m_applying = false;
+};
