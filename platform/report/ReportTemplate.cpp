@@ -42,6 +42,18 @@ mstch::data calcLambda()
     }};
 }
 
+// {{#money}}{{opl}}{{/money}}: the inner text rendered; a number shows as
+// money, as calc shows it, anything else as it is: a prepayment typed in
+// words still reaches the paper.
+mstch::data moneyLambda()
+{
+    return mstch::lambda2{[](const std::string& text, const mstch::renderer& render) {
+        const std::string rendered = render(text);
+        const QString money = ReportCalc::money(QString::fromStdString(rendered));
+        return money.isEmpty() ? rendered : money.toStdString();
+    }};
+}
+
 // {{#positive}}{{opl}} - {{total}} ? <tr>...</tr>{{/positive}}: the text after
 // the first "?" is shown only when the expression before it is above zero
 // (notPositive: only when it is not, or is no number), so a row can depend on
@@ -107,6 +119,7 @@ QString ReportTemplate::render(const QHash<QString, ReportConnection::Rows>& con
     mstch::data context;
     context.set("today", QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")).toStdString());
     context.set("calc", calcLambda());
+    context.set("money", moneyLambda());
     context.set("positive", signLambda(true));
     context.set("notPositive", signLambda(false));
     for (auto it = connections.constBegin(); it != connections.constEnd(); ++it)

@@ -1,6 +1,6 @@
 // The work order: printed from the order tab or the check window, with the
 // shipped template read afresh from its file on every print, the prepayment
-// passed exactly as typed, and a clear error, with nothing printed, when the
+// passed exactly as typed and printed as money, and a clear error, with nothing printed, when the
 // project file is missing or broken. The PDF is read back with pdftotext.
 #include "KolvaturTestMain.h"
 #include "ModalAnswerer.h"
@@ -59,25 +59,30 @@ private slots:
         const QString text = simplified(printed());
         for (const char* expected : {"ИП Колватур, автозапчасти", "НАРЯД-ЗАКАЗ", "Клиент: Сергей Смирнов", "1 Bosch N1 Колодки 2 2 900,00 5 800,00",
                                      "2 Bosch N1 Свеча 4 310,00 1 240,00", "3 Mann C25 Фильтр 1 780,00 780,00",
-                                     "Итого по заказу: 7 820,00", "Предоплата: 2000", "К оплате: 5 820,00"})
+                                     "Итого по заказу: 7 820,00", "Предоплата: 2 000,00", "К оплате: 5 820,00"})
             QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(QStringLiteral("%1 missing in: %2").arg(QString::fromUtf8(expected), text)));
         QVERIFY(!text.contains(QStringLiteral("Петров"))); // only the selected client
         QCOMPARE(OrderFixture::scalar(QStringLiteral("select count(*) from orderNow where description = 'Фильтр'")).toInt(), 1);
     }
 
+    // Passed as typed, printed as money when it is a number, as it is otherwise.
     void thePrepaymentIsPassedExactlyAsTyped_data()
     {
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("prepaid");
         QTest::addColumn<QString>("due");
-        QTest::newRow("empty: the whole total is due") << "" << "К оплате: 900,00";
-        QTest::newRow("an amount") << "100" << "К оплате: 800,00";
-        QTest::newRow("blanks around, kept") << "  250,5 " << "К оплате: 649,50";
-        QTest::newRow("words: the due amount is left blank") << "половина" << "К оплате: ";
+        QTest::newRow("empty: the whole total is due") << "" << "Предоплата: К оплате" << "К оплате: 900,00";
+        QTest::newRow("an amount") << "100" << "Предоплата: 100,00" << "К оплате: 800,00";
+        QTest::newRow("thousands, grouped as typed") << "1 000" << "Предоплата: 1 000,00" << "Переплата (к возврату): 100,00";
+        QTest::newRow("blanks around, kept") << "  250,5 " << "Предоплата: 250,50" << "К оплате: 649,50";
+        QTest::newRow("words: printed as typed, the due amount is left blank") << "половина" << "Предоплата: половина" << "К оплате: ";
+        QTest::newRow("markup: printed as text") << "<b>5</b>" << "Предоплата: <b>5</b>" << "К оплате: ";
     }
 
     void thePrepaymentIsPassedExactlyAsTyped()
     {
         QFETCH(QString, typed);
+        QFETCH(QString, prepaid);
         QFETCH(QString, due);
         OrderFixture::addLine(1, QStringLiteral("a1"), 2, 450);
         OrderFixture::selectClient(1);
@@ -88,6 +93,7 @@ private slots:
         QCOMPARE(answerer.count(), 1);
         QCOMPARE(Form2->RvProject1->param(QStringLiteral("opl")), typed);
         const QString text = simplified(printed());
+        QVERIFY2(text.contains(prepaid), qPrintable(text));
         QVERIFY2(text.contains(due), qPrintable(text));
         QCOMPARE(Form2->Edit1->text(), typed); // printing leaves the box as it was
     }
@@ -100,10 +106,10 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QString>("absent");
-        QTest::newRow("part paid") << "500" << QStringList{"К оплате: 200,00"} << "Переплата";
-        QTest::newRow("paid exactly") << "700" << QStringList{"К оплате: 0,00"} << "Переплата";
-        QTest::newRow("overpaid") << "1000" << QStringList{"К оплате: 0,00", "Переплата (к возврату): 300,00"} << "-300";
-        QTest::newRow("overpaid by kopecks") << "700,5" << QStringList{"Переплата (к возврату): 0,50"} << "-0,50";
+        QTest::newRow("part paid") << "500" << QStringList{"Предоплата: 500,00", "К оплате: 200,00"} << "Переплата";
+        QTest::newRow("paid exactly") << "700" << QStringList{"Предоплата: 700,00", "К оплате: 0,00"} << "Переплата";
+        QTest::newRow("overpaid") << "1000" << QStringList{"Предоплата: 1 000,00", "К оплате: 0,00", "Переплата (к возврату): 300,00"} << "-300";
+        QTest::newRow("overpaid by kopecks") << "700,5" << QStringList{"Предоплата: 700,50", "Переплата (к возврату): 0,50"} << "-0,50";
     }
 
     void thePaperAgreesWithItself()
@@ -120,7 +126,7 @@ private slots:
         ModalAnswerer answerer;
         printAtOnce(answerer);
         const QString text = simplified(printed());
-        for (const QString& expected : shown + QStringList{"Итого по заказу: 700,00", "Предоплата: " + typed})
+        for (const QString& expected : shown + QStringList{"Итого по заказу: 700,00"})
             QVERIFY2(text.contains(expected), qPrintable(QStringLiteral("%1 missing in: %2").arg(expected, text)));
         QVERIFY2(!text.contains(absent), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("Чужая деталь")));
