@@ -12,9 +12,8 @@
 
 namespace {
 constexpr int sampleRows = 50;      // the rows read for "typical content"
-constexpr int shortestContent = 8;  // characters: room for a price or a count before any is typed
-constexpr int longestContent = 40;  // characters: a column that is no sized text never asks for more
-constexpr int shortText = 12;       // characters: a code or a phone number, shown whole in any letters
+constexpr int typingRoom = 8;       // characters: a price or a count typed into an editable grid
+constexpr int longestContent = 40;  // characters a column asks for at most
 constexpr int leastStretch = 16;    // characters the long text column keeps when the room is short
 constexpr int cellPadding = 8;      // pixels around a cell's text
 }
@@ -55,7 +54,7 @@ void GridColumnWidths::apply()
 {
     m_applying = false;
     loadDragged();
-    measureIfNeeded();
+    measureRows();
     layout();
 }
 
@@ -86,20 +85,27 @@ void GridColumnWidths::layout()
     m_applying = false;
 }
 
-void GridColumnWidths::measureIfNeeded()
+// Columns only grow while their fields stay: the rows under a moving master
+// never make them jump back, and a value seen once shows whole again.
+void GridColumnWidths::measureRows()
 {
     const QStringList fields = fieldNames();
-    const bool rows = m_model->rowCount() > 0;
-    if (fields == m_measuredFields && (m_measuredRows || !rows))
+    const bool same = fields == m_measuredFields;
+    if (same && m_model->rowCount() == 0)
         return;
-    m_measured.clear();
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        m_measured << measure(c);
+    if (!same)
+        m_measured.clear();
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const ColumnFit::Column now = measureColumn(c);
+        if (c < m_measured.size())
+            m_measured[c].wanted = std::max(m_measured[c].wanted, now.wanted);
+        else
+            m_measured << now;
+    }
     m_measuredFields = fields;
-    m_measuredRows = rows;
 }
 
-ColumnFit::Column GridColumnWidths::measure(int column) const
+ColumnFit::Column GridColumnWidths::measureColumn(int column) const
 {
     const int cap = capOf(column);
     if (m_model->widthChosen(column))
@@ -109,7 +115,7 @@ ColumnFit::Column GridColumnWidths::measure(int column) const
     const int titleWidth = header->fontMetrics().horizontalAdvance(title)
                            + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 2;
     const QFontMetrics cells = m_view->fontMetrics();
-    int content = shortestContent * cells.horizontalAdvance(QLatin1Char('0')) + cellPadding;
+    int content = m_model->isReadOnly() ? 0 : typingRoom * cells.horizontalAdvance(QLatin1Char('0')) + cellPadding;
     for (int row = 0; row < std::min(m_model->rowCount(), sampleRows); ++row) {
         const QString text = m_model->data(m_model->index(row, column), Qt::DisplayRole).toString();
         content = std::max(content, cells.horizontalAdvance(text) + cellPadding);
@@ -118,23 +124,20 @@ ColumnFit::Column GridColumnWidths::measure(int column) const
     return {wanted, titleWidth, false};
 }
 
-// A long text field is held to the model's width in digits; a short one gets
-// its size in the widest letter, so a code in capitals is never cut; any
-// other field is as wide as its content, within reason.
+// A text field is never wider than its size (at most 40) in its widest
+// letters, so a VIN or a code in capitals shows whole; any other field is as
+// wide as its content, within reason.
 int GridColumnWidths::capOf(int column) const
 {
     const QFontMetrics cells = m_view->fontMetrics();
-    int characters = m_model->widthOf(column);
     const Dataset* ds = m_model->dataSet();
     const int field = m_model->fieldOf(column);
-    if (!m_model->widthChosen(column) && ds && field >= 0) {
-        const FieldDef& def = ds->field(field);
-        if (def.type == FieldType::Text && def.size > 0 && def.size <= shortText)
-            return cells.horizontalAdvance(QString(def.size, QChar(0x0428))) + cellPadding; // Ш
-        if (def.type != FieldType::Text || def.size <= 0)
-            characters = std::max(characters, longestContent);
-    }
-    return characters * cells.horizontalAdvance(QLatin1Char('0')) + cellPadding;
+    if (m_model->widthChosen(column) || !ds || field < 0)
+        return m_model->widthOf(column) * cells.horizontalAdvance(QLatin1Char('0')) + cellPadding;
+    const FieldDef& def = ds->field(field);
+    if (def.type == FieldType::Text && def.size > 0)
+        return cells.horizontalAdvance(QString(std::min(def.size, longestContent), QChar(0x0428))) + cellPadding; // Ш
+    return longestContent * cells.horizontalAdvance(QLatin1Char('0')) + cellPadding;
 }
 
 // The width the columns may take: the vertical scroll bar's room is kept

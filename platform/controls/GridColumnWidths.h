@@ -1,8 +1,9 @@
 #pragma once
 // The column widths of a data-aware grid. A column whose width the window
-// did not choose is sized to its title and the first rows' content (capped
-// by the field's size); the stretch column takes what the others leave; all
-// of them fit the grid's width (see ColumnFit). A width the clerk drags wins
+// did not choose is sized to its title and the values it has shown (the
+// first rows of every read, capped by the field's size; in a grid that is
+// typed in, room for a price at least); the stretch column takes what the
+// others leave; all of them fit the grid's width (see ColumnFit). A width the clerk drags wins
 // over that, survives every re-read and, for a grid whose window and grid
 // both have names, is kept across restarts in ViewState.ini.
 #include "ColumnFit.h"
@@ -33,8 +34,8 @@ protected:
 private:
     void apply();
     void layout();
-    void measureIfNeeded();
-    ColumnFit::Column measure(int column) const;
+    void measureRows();
+    ColumnFit::Column measureColumn(int column) const;
     int capOf(int column) const;
     int room() const;
     void remember(int column, int newSize);
@@ -49,10 +50,7 @@ private:
     QHash<QString, int> m_dragged; // by field name
     bool m_draggedLoaded = false;
     std::unique_ptr<ViewState> m_state;
-    // Measured once per set of columns, again while no row has been seen,
-    // so the columns do not jump as the rows change under a moving master.
-    QList<ColumnFit::Column> m_measured;
+    QList<ColumnFit::Column> m_measured; // what each column asked for so far
     QStringList m_measuredFields;
-    bool m_measuredRows = false;
     bool m_applying = false;
 };

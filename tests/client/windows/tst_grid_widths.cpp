@@ -1,7 +1,8 @@
 // The main window's grids at the size their places were chosen for and on a
 // 1366x768 screen: every column of every grid lies inside the grid, and a
 // column the window did not size shows its title and its values whole; on
-// the demo shop and on one whose values are as long as the store allows. A
+// the demo shop (every client's rows) and on one whose values are as long as
+// the store allows. A
 // width the clerk drags comes back after a restart, for that grid and column
 // only, and is kept apart from the shop's configuration.
 #include "DBGrid.h"
@@ -166,6 +167,26 @@ private slots:
                 faults << faultsOf(g, !longest);
             }
         }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // The client's cars and archive follow the selected client: what one
+    // client's rows need is not what the first one's needed.
+    void everyClientsCarsAndArchiveShowWhole()
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        start(*m_shop);
+        Form2->PageControl1->setCurrentWidget(Form2->TabSheet1);
+        showAt(TForm2::DesignSize);
+        Dataset* clients = Form2->DBGrid1->dataSource()->dataSet();
+        QVERIFY(clients->recordCount() > 3);
+        QStringList faults;
+        for (int r = 0; r < clients->recordCount(); ++r) {
+            clients->moveTo(r);
+            for (const char* name : {"DBGrid3", "DBGrid4"})
+                faults << faultsOf(grid(QLatin1String(name)), true);
+        }
+        faults.removeDuplicates();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
