@@ -154,6 +154,30 @@ private slots:
         }
     }
 
+    // With every value as long as the store allows, every amount is read
+    // whole, on its line: a total broken before its kopecks reads as two
+    // numbers, and a description that may not wrap pushes the amounts off
+    // the paper. (A part number of thirty letters without a blank is broken.)
+    void everyAmountOfTheLongestLineIsReadWhole()
+    {
+        const QString description = QStringLiteral("Амортизатор газомасляный передний левый усиленный для "
+                                                   "коммерческого транспорта с кронштейном и пыльн");
+        QCOMPARE(description.size(), 100);
+        OrderFixture::exec(QStringLiteral("insert into orderNow (idcust, Firm, number, description, Kol, cena) values (2, :f, :n, :d, 99999, 9999999.99)"),
+                           {{QStringLiteral("f"), QStringLiteral("Knorr-Bremse Systeme für Nutzf")},
+                            {QStringLiteral("n"), QStringLiteral("K0986452041ABCDEFGHIJKLMNOPQR")},
+                            {QStringLiteral("d"), description}});
+        OrderFixture::selectClient(2);
+        OrderFixture::reread();
+        Form2->Edit1->setText(QStringLiteral("1000"));
+        ModalAnswerer answerer;
+        printAtOnce(answerer);
+        const QString text = simplified(printed());
+        for (const QString& whole : {QStringLiteral("99 999 9 999 999,99 999 989 999 000,01"), QStringLiteral("Итого по заказу: 999 989 999 000,01"),
+                                     QStringLiteral("Предоплата: 1 000,00"), QStringLiteral("К оплате: 999 989 998 000,01")})
+            QVERIFY2(text.contains(whole), qPrintable(QStringLiteral("%1 missing in: %2").arg(whole, text)));
+    }
+
     void everyPrintReadsTheProjectFileAgain()
     {
         const QString project = m_shop->path(QStringLiteral("Vrendik.rav"));
