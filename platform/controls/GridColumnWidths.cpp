@@ -11,7 +11,7 @@
 #include <QTableView>
 
 namespace {
-constexpr int sampleRows = 50;      // the rows read for "typical content"
+constexpr int sampleRows = 25;      // the rows read for "typical content": about what a grid shows
 constexpr int typingRoom = 8;       // characters: a price or a count typed into an editable grid
 constexpr int longestContent = 40;  // characters a column asks for at most
 constexpr int leastStretch = 16;    // characters the long text column keeps when the room is short

@@ -23,7 +23,7 @@
 #include <memory>
 
 namespace {
-constexpr int longest = 50; // rows checked for whole values, as many as the grid measures
+constexpr int measuredRows = 25; // rows checked for whole values, as many as the grid measures
 }
 
 class GridWidthsTest : public QObject {
@@ -109,7 +109,7 @@ class GridWidthsTest : public QObject {
                 faults << QStringLiteral("%1: title cut at %2").arg(where).arg(width);
             if (!wholeValues || m->widthChosen(c))
                 continue;
-            for (int r = 0; r < std::min(m->rowCount(), longest); ++r) {
+            for (int r = 0; r < std::min(m->rowCount(), measuredRows); ++r) {
                 const QString text = m->data(m->index(r, c), Qt::DisplayRole).toString();
                 if (g->fontMetrics().horizontalAdvance(text) + 6 > width)
                     faults << QStringLiteral("%1: \"%2\" cut at %3").arg(where, text).arg(width);
