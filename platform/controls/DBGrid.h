@@ -3,6 +3,8 @@
 // indicator, keeps its current row and the dataset's current row together, and
 // edits, inserts (Insert) and deletes (Ctrl+Del, after "Delete record?") rows
 // unless it is read-only. Its context menu saves the rows it shows as CSV.
+// Its columns fit its width and keep the widths the clerk drags
+// (GridColumnWidths).
 #include "DataSourceModel.h"
 
 #include <QTableView>
