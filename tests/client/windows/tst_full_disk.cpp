@@ -24,6 +24,8 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QAction>
+#include <QFileDialog>
 #include <QScopeGuard>
 #include <QSqlRecord>
 #include <QTest>
@@ -133,6 +135,12 @@ class FullDiskTest : public QObject {
             if (clients->value(r, clients->fieldIndex(QStringLiteral("Номер"))).toInt() == number)
                 return r;
         return -1;
+    }
+
+    static QByteArray readFile(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     static QVariant scalar(Connection* c, const QString& sql)
@@ -278,6 +286,43 @@ private slots:
         // The second try showed no error.
         for (const QString& text : answerer.texts().mid(firstTry.size()))
             QVERIFY2(!text.contains(QStringLiteral("full")), qPrintable(text));
+    }
+
+    // The menu's backup onto a real full disk: the clerk is told which disk,
+    // the earlier backup of that name stays byte for byte with nothing beside
+    // it, and once space is freed the same command writes the backup.
+    void theMenuBackupOntoAFullDiskKeepsTheEarlierFile()
+    {
+        SmallDisk disk(m_shop->path(QStringLiteral("backups")));
+        REQUIRE_SMALL_DISK(disk);
+        const QString archive = QDir(disk.folder()).filePath(QStringLiteral("menu.kbak"));
+        ModalAnswerer answerer(QMessageBox::Yes); // the dialog asks before it replaces the file
+        // Accepted from the dialog's own loop, so that the answerer is free to
+        // answer its question whether to replace the file.
+        answerer.setDialogHandler([&archive](QWidget* w) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
+                dialog->selectFile(archive);
+                QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); });
+            }
+        });
+        auto* backup = Form2->findChild<QAction*>(QStringLiteral("BackupMenu"));
+        QVERIFY(backup);
+        backup->trigger();
+        QVERIFY2(answerer.lastText().startsWith(QStringLiteral("Резервная копия записана")), qPrintable(answerer.lastText()));
+        const QByteArray earlier = readFile(archive);
+        DataModule3->ADOConnection1->exec(QStringLiteral("test"), QStringLiteral("update customer set Name = 'Другое' where Idcust = 1"));
+        QVERIFY(disk.fill());
+
+        backup->trigger();
+        QVERIFY2(answerer.lastText().contains(QStringLiteral("The disk holding %1 is full").arg(QDir::toNativeSeparators(disk.folder()))),
+                 qPrintable(answerer.lastText()));
+        QCOMPARE(readFile(archive), earlier);
+        QCOMPARE(QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"filler", "menu.kbak"}));
+
+        disk.free();
+        backup->trigger();
+        QVERIFY2(answerer.lastText().startsWith(QStringLiteral("Резервная копия записана")), qPrintable(answerer.lastText()));
+        QVERIFY(readFile(archive) != earlier);
     }
 
     // The stores on a real disk filled to the last byte: SQLite cannot even
