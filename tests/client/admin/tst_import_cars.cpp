@@ -5,6 +5,7 @@
 #include "Dataset.h"
 #include "KolvaturTestMain.h"
 #include "ShopFixture.h"
+#include "SmallDisk.h"
 #include "StoreSchema.h"
 #include "TestBackend.h"
 #include "Unit3.h"
@@ -350,6 +351,36 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(QStringLiteral("car refused")), qPrintable(run.err));
         QCOMPARE(storedCars(), before);
+    }
+
+    // The stores on a real disk filled to the last byte: the import names the
+    // disk, stores no car and leaves no journal; once the filler is removed
+    // the same import stores them all.
+    void aFullDiskStoresNoCarAndNamesTheDisk()
+    {
+        if (TestBackend::onServer())
+            QSKIP("a server's disk is the server's own: only a SQLite store is filled here");
+        const QString file = manyCars(50);
+        if (QTest::currentTestFailed())
+            return;
+        SmallDisk disk(m_shop->path(QStringLiteral("data")));
+        REQUIRE_SMALL_DISK(disk);
+        const QList<StoredCar> before = storedCars();
+        const QFileInfo store(carStoreParams(*m_shop->settings).database);
+        const QStringList files = QDir(store.absolutePath()).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY(disk.fill());
+
+        const Run full = importCars(file);
+        QCOMPARE(full.exitCode, 1);
+        QVERIFY2(full.err.contains(QStringLiteral("The disk holding %1 is full").arg(QDir::toNativeSeparators(store.absoluteFilePath()))),
+                 qPrintable(full.err));
+        QCOMPARE(storedCars(), before);
+        QCOMPARE(QDir(store.absolutePath()).entryList(QDir::Files | QDir::Hidden), files);
+
+        disk.free();
+        const Run freed = importCars(file);
+        QVERIFY2(freed.exitCode == 0, qPrintable(freed.err));
+        QCOMPARE(storedCars().size(), before.size() + 50);
     }
 };
 
