@@ -21,6 +21,7 @@
 #include "Unit3.h"
 #include "Unit4.h"
 #include "Unit5.h"
+#include "WhileShown.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -109,23 +110,6 @@ class FullDiskTest : public QObject {
     {
         QSqlQuery q(connectionOf(s)->database());
         QVERIFY(q.exec(QStringLiteral("PRAGMA max_page_count = 1073741823")));
-    }
-
-    // Opens a dialog with its opener and runs `inside` while it is shown, as
-    // an event of the dialog's own loop, so the boxes it provokes are answered.
-    static void whileShown(ModalAnswerer& answerer, void (TForm2::*opener)(), const std::function<void()>& inside)
-    {
-        bool started = false;
-        answerer.setDialogHandler([&](QWidget* dialog) {
-            if (std::exchange(started, true))
-                return;
-            QTimer::singleShot(0, dialog, [&inside, dialog] {
-                inside();
-                dialog->close();
-            });
-        });
-        (Form2->*opener)();
-        answerer.setDialogHandler({});
     }
 
     static int clientRow(int number)
