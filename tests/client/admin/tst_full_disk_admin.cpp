@@ -52,7 +52,7 @@ class FullDiskAdminTest : public QObject {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    // Every row of both stores.
+    // Every row of both stores, and SQLite's verdict on each file.
     static QStringList storeRows(const ShopFixture& shop)
     {
         QStringList rows;
@@ -74,6 +74,7 @@ class FullDiskAdminTest : public QObject {
                         rows << row.join(QLatin1Char('|'));
                     }
                 }
+                rows << (q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next() ? q.value(0).toString() : QStringLiteral("unchecked"));
             }
             QSqlDatabase::removeDatabase(QStringLiteral("rows"));
         }
@@ -91,10 +92,10 @@ class FullDiskAdminTest : public QObject {
         QSqlDatabase::removeDatabase(QStringLiteral("change"));
     }
 
-    // The files in the folder but the lock file that every writer of the stores leaves.
+    // The files and folders in the folder but the lock file that every writer of the stores leaves.
     static QStringList filesIn(const QString& folder)
     {
-        QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        QStringList files = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
         files.removeIf([](const QString& f) { return f.endsWith(QLatin1String(".inuse")); });
         return files;
     }
