@@ -32,9 +32,11 @@ constexpr qint64 chunkSize = 1024 * 1024;
 [[noreturn]] void cannotWrite(const QString& file, const QFileDevice& out)
 {
     const QString shown = QDir::toNativeSeparators(file);
-    if (DiskSpace::ranOut(out))
-        throw DatabaseError(backupSource, QStringLiteral("%1: the backup was not written, and an earlier %2 is kept as it was (%3)")
-                                              .arg(DiskSpace::full(QFileInfo(file).absolutePath()), shown, out.errorString()));
+    if (DiskSpace::ranOut(out)) {
+        const QString kept = QFileInfo::exists(file) ? QStringLiteral(", and the earlier %1 is kept as it was").arg(shown) : QString();
+        throw DatabaseError(backupSource, QStringLiteral("%1: the backup was not written%2 (%3)")
+                                              .arg(DiskSpace::full(QFileInfo(file).absolutePath()), kept, out.errorString()));
+    }
     throw DatabaseError(backupSource, QStringLiteral("Cannot write %1: %2").arg(shown, out.errorString()));
 }
 

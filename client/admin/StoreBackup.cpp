@@ -264,9 +264,11 @@ void writeRecord(const QString& record, const std::vector<StoreSwitch>& plan)
         text += s.target.toUtf8() + '\t' + s.rebuilt.toUtf8() + '\t' + s.saved.toUtf8() + '\n';
     QFile out(record);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text) != text.size() || !out.flush()
-        || ::fsync(out.handle()) != 0)
-        throw DatabaseError(restoreSource, DiskSpace::ranOut(out) ? DiskSpace::full(QFileInfo(record).absolutePath()) + QStringLiteral(": no store was changed")
-                                                                  : QStringLiteral("Cannot write %1: %2; no store was changed").arg(shown(record), out.errorString()));
+        || ::fsync(out.handle()) != 0) {
+        const QString why = DiskSpace::ranOut(out) ? DiskSpace::full(QFileInfo(record).absolutePath())
+                                                   : QStringLiteral("Cannot write %1: %2").arg(shown(record), out.errorString());
+        throw DatabaseError(restoreSource, why + QStringLiteral("; no store was changed"));
+    }
     out.close();
     syncFolderOf(record);
 }
