@@ -2,9 +2,9 @@
 // that the disk holding that store is full, neither store changes, what the
 // clerk typed or chose stays, and the same action works once space is freed,
 // without a restart. A store is made full with SQLite's max_page_count on the
-// program's own connection (the limit is per connection); one case puts the
-// stores on a real 4 MB tmpfs filled to the last byte. A server's disk is the
-// server's own and is not filled here.
+// program's own connection (the limit is per connection); the menu's backup
+// and one post put their folder on a real 4 MB tmpfs filled to the last byte.
+// A server's disk is the server's own and is not filled here.
 #include "DBEdit.h"
 #include "DBNavigator.h"
 #include "KolvaturTestMain.h"
@@ -23,15 +23,14 @@
 #include "Unit5.h"
 #include "WhileShown.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QAction>
 #include <QFileDialog>
 #include <QScopeGuard>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
 #include <QTimer>
-#include <utility>
 
 namespace {
 enum class Write { ClientAdd, CarAdd, ClientDelete, CarDelete, PanelClient, PanelCar };
@@ -174,7 +173,7 @@ private slots:
         QFETCH(Write, write);
         QFETCH(Store, full);
         QFETCH(bool, logOnly);
-        // The client deleted: the one without cars, or one with a car when the car store is full.
+        // The client written: one without cars on the shop store, one with a car on the car store.
         const int client = full == Store::Cars ? 2 : 40;
         QVERIFY(clientRow(client) >= 0);
         DataModule3->ADOQuery1->moveTo(clientRow(client));
