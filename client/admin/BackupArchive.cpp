@@ -1,6 +1,7 @@
 #include "BackupArchive.h"
 
 #include "DatabaseError.h"
+#include "DiskSpace.h"
 #include "SqlDialect.h"
 
 #include <QCryptographicHash>
@@ -26,6 +27,28 @@ constexpr int formatVersion = 1;
 constexpr qint64 maxHeaderSize = 64 * 1024;
 constexpr qint64 chunkSize = 1024 * 1024;
 
+// A backup that does not fit says which disk is full; QSaveFile drops its
+// part-written file, so an earlier backup of that name stays as it was.
+[[noreturn]] void cannotWrite(const QString& file, const QFileDevice& out)
+{
+    const QString shown = QDir::toNativeSeparators(file);
+    if (DiskSpace::ranOut(out)) {
+        const QString kept = QFileInfo::exists(file) ? QStringLiteral(", and the earlier %1 is kept as it was").arg(shown) : QString();
+        throw DatabaseError(backupSource, QStringLiteral("%1: the backup was not written%2 (%3)")
+                                              .arg(DiskSpace::full(QFileInfo(file).absolutePath()), kept, out.errorString()));
+    }
+    throw DatabaseError(backupSource, QStringLiteral("Cannot write %1: %2").arg(shown, out.errorString()));
+}
+
+// A store that cannot be rebuilt for want of room says on which disk.
+[[noreturn]] void cannotExtract(const QString& to, const QFileDevice& out)
+{
+    if (DiskSpace::ranOut(out))
+        throw DatabaseError(restoreSource, QStringLiteral("%1: no store was changed (%2)")
+                                               .arg(DiskSpace::full(QFileInfo(to).absolutePath()), out.errorString()));
+    throw DatabaseError(restoreSource, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(to), out.errorString()));
+}
+
 class HashingWriter {
 public:
     explicit HashingWriter(QSaveFile& file) : m_file(file) {}
@@ -33,7 +56,7 @@ public:
     {
         m_hash.addData(bytes);
         if (m_file.write(bytes) != bytes.size())
-            throw DatabaseError(backupSource, QStringLiteral("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString()));
+            cannotWrite(m_file.fileName(), m_file);
     }
     void writeFile(const QString& path)
     {
@@ -73,15 +96,15 @@ void copyPayload(QFile& in, const BackupArchive::Payload& payload, const QString
 {
     QFile out(to);
     if (!in.seek(payload.offset) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw DatabaseError(restoreSource, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(to), out.errorString()));
+        cannotExtract(to, out);
     for (qint64 left = payload.size; left > 0;) {
         const QByteArray chunk = in.read(qMin(left, chunkSize));
         if (chunk.isEmpty() || out.write(chunk) != chunk.size())
-            throw DatabaseError(restoreSource, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(to), out.errorString()));
+            cannotExtract(to, out);
         left -= chunk.size();
     }
     if (!out.flush() || ::fsync(out.handle()) != 0)
-        throw DatabaseError(restoreSource, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(to), out.errorString()));
+        cannotExtract(to, out);
 }
 
 // A backend as an administrator knows it: "PostgreSQL" rather than the driver's name.
@@ -113,7 +136,7 @@ void BackupArchive::write(const QString& file, QJsonObject header, const QString
     // The file appears only when complete: an interrupted backup leaves no torn archive.
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || ::fchmod(out.handle(), S_IRUSR | S_IWUSR) != 0)
-        throw DatabaseError(backupSource, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(file), out.errorString()));
+        cannotWrite(file, out);
     HashingWriter writer(out);
     writer.write(magic);
     writer.write(QJsonDocument(header).toJson(QJsonDocument::Compact) + '\n');
@@ -121,7 +144,7 @@ void BackupArchive::write(const QString& file, QJsonObject header, const QString
         writer.writeFile(payloadFile.second);
     const QByteArray trailer = writer.trailer();
     if (out.write(trailer) != trailer.size() || !out.commit())
-        throw DatabaseError(backupSource, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(file), out.errorString()));
+        cannotWrite(file, out);
 }
 
 // Checks the whole file before anything is read from it: the mark, the

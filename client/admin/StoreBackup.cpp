@@ -2,6 +2,7 @@
 
 #include "BackupArchive.h"
 #include "DatabaseError.h"
+#include "DiskSpace.h"
 #include "ServerBackup.h"
 #include "Settings.h"
 #include "StoreInUse.h"
@@ -126,6 +127,11 @@ void copyStore(const SqliteFile& source, const QString& from, const QString& to)
         target.fail(QStringLiteral("Cannot copy %1").arg(shown(from)));
     const int rc = sqlite3_backup_step(copy, -1);
     sqlite3_backup_finish(copy);
+    // The copy goes to the temporary folder first: its disk, not the store's, ran out.
+    if (rc == SQLITE_FULL)
+        throw DatabaseError(backupSource, QStringLiteral("%1: the copies of the stores did not fit in this temporary folder, so no backup "
+                                                         "was written; point TMPDIR at a folder with room (%2)")
+                                              .arg(DiskSpace::full(QDir::tempPath()), QString::fromUtf8(sqlite3_errstr(rc))));
     if (rc != SQLITE_DONE)
         throw DatabaseError(backupSource, QStringLiteral("Cannot copy %1: %2").arg(shown(from), QString::fromUtf8(sqlite3_errstr(rc))));
 }
@@ -258,8 +264,11 @@ void writeRecord(const QString& record, const std::vector<StoreSwitch>& plan)
         text += s.target.toUtf8() + '\t' + s.rebuilt.toUtf8() + '\t' + s.saved.toUtf8() + '\n';
     QFile out(record);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text) != text.size() || !out.flush()
-        || ::fsync(out.handle()) != 0)
-        throw DatabaseError(restoreSource, QStringLiteral("Cannot write %1: %2; no store was changed").arg(shown(record), out.errorString()));
+        || ::fsync(out.handle()) != 0) {
+        const QString why = DiskSpace::ranOut(out) ? DiskSpace::full(QFileInfo(record).absolutePath())
+                                                   : QStringLiteral("Cannot write %1: %2").arg(shown(record), out.errorString());
+        throw DatabaseError(restoreSource, why + QStringLiteral("; no store was changed"));
+    }
     out.close();
     syncFolderOf(record);
 }

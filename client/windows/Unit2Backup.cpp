@@ -3,6 +3,7 @@
 // stores open.
 #include "Unit2.h"
 
+#include "ControlErrors.h"
 #include "MessageBoxes.h"
 #include "Settings.h"
 #include "StoreBackup.h"
@@ -34,7 +35,9 @@ void TForm2::BackupMenuClick()
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
     progress.setValue(0);
-    backup.backup(file, [&progress](int done, int) { progress.setValue(done); });
+    // A failure (a full disk) is shown here: no exception may cross the menu's signal.
+    const bool written = ControlErrors::guard(this, [&] { backup.backup(file, [&progress](int done, int) { progress.setValue(done); }); });
     progress.reset();
-    MessageBoxes::showMessage(QStringLiteral("Резервная копия записана в файл %1").arg(QDir::toNativeSeparators(file)), this);
+    if (written)
+        MessageBoxes::showMessage(QStringLiteral("Резервная копия записана в файл %1").arg(QDir::toNativeSeparators(file)), this);
 }

@@ -11,8 +11,27 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <cerrno>
 
 namespace {
+// SQLite says SQLITE_FULL when a write finds no room; a sync or a truncate
+// that the disk refuses for want of room (delayed allocation, a network
+// disk) comes as an I/O error whose system error is ENOSPC. A failed commit
+// reaches us without SQLite's code, so the engine itself is asked.
+bool diskFull(const QSqlDatabase& db, const QSqlError& error)
+{
+    if ((error.nativeErrorCode().toInt() & 0xff) == SQLITE_FULL)
+        return true;
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* native = *static_cast<sqlite3* const*>(handle.data());
+    const int code = native ? sqlite3_errcode(native) & 0xff : SQLITE_OK; // the driver turns on extended codes
+    return code == SQLITE_FULL || (code == SQLITE_IOERR && sqlite3_system_errno(native) == ENOSPC);
+}
+
 // A server connection whose socket the server closed; libpq notices at the
 // first command after that, which fails with the server's own message.
 bool serverConnectionLost(const QSqlDatabase& db)
@@ -111,8 +130,8 @@ QString Connection::hosts() const
 QString Connection::failure(const QSqlDatabase& db, const QSqlError& error) const
 {
     const QString words = SqlText::errorText(error);
-    // SQLITE_FULL names neither the disk nor the store: the clerk could not act on it.
-    if (isFileStore() && error.nativeErrorCode() == QLatin1String("13"))
+    // SQLite's words name neither the disk nor the store: the clerk could not act on them.
+    if (isFileStore() && diskFull(db, error))
         return QStringLiteral("The disk holding %1 is full: nothing was stored (%2)").arg(location(), words);
     if (isFileStore() || !serverConnectionLost(db))
         return words;

@@ -8,6 +8,7 @@
 #include "Startup.h"
 #include "StoreBackup.h"
 #include "StoreInUse.h"
+#include "Strace.h"
 #include "TestBackend.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -224,29 +225,6 @@ Outcome admin(const ShopFixture& shop, const QStringList& args, const QStringLis
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
 }
-
-// strace, where it is installed and may trace; empty with the reason in `why` otherwise.
-QString usableStrace(QString& why)
-{
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    if (strace.isEmpty()) {
-        why = QStringLiteral("strace is not installed (scripts/setup.sh installs it)");
-        return {};
-    }
-    QProcess probe;
-    probe.start(strace, {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("true")});
-    if (!probe.waitForFinished(30000) || probe.exitCode() != 0) {
-        why = QStringLiteral("strace cannot trace here (ptrace refused): ") + QString::fromUtf8(probe.readAllStandardError());
-        return {};
-    }
-    return strace;
-}
-
-#define REQUIRE_STRACE(var)                                                                                              \
-    QString var##Why;                                                                                                    \
-    const QString var = usableStrace(var##Why);                                                                          \
-    if (var.isEmpty())                                                                                                   \
-        QSKIP(qPrintable(var##Why));
 
 // A store changed after its backup was taken, so a restore shows.
 void changeBothStores(const ShopFixture& shop)

@@ -5,6 +5,8 @@
 #include "Dataset.h"
 #include "KolvaturTestMain.h"
 #include "ShopFixture.h"
+#include "SmallDisk.h"
+#include "Strace.h"
 #include "StoreSchema.h"
 #include "TestBackend.h"
 #include "Unit3.h"
@@ -88,12 +90,15 @@ private:
         QString err;
     };
 
-    void startImport(QProcess& p, const QString& file) const
+    // Under `wrapper` (strace and its options) when one is given.
+    void startImport(QProcess& p, const QString& file, const QStringList& wrapper = {}) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_shop->path(QStringLiteral("config")));
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(KOLVATUR_ADMIN), {QStringLiteral("import-cars"), file});
+        const QStringList args{QStringLiteral(KOLVATUR_ADMIN), QStringLiteral("import-cars"), file};
+        const QStringList command = wrapper + args;
+        p.start(command.first(), command.mid(1));
     }
 
     static Run finished(QProcess& p)
@@ -104,10 +109,10 @@ private:
                 QString::fromUtf8(p.readAllStandardError())};
     }
 
-    Run importCars(const QString& file) const
+    Run importCars(const QString& file, const QStringList& wrapper = {}) const
     {
         QProcess p;
-        startImport(p, file);
+        startImport(p, file, wrapper);
         return finished(p);
     }
 
@@ -349,6 +354,56 @@ private slots:
         const Run run = importCars(file);
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(QStringLiteral("car refused")), qPrintable(run.err));
+        QCOMPARE(storedCars(), before);
+    }
+
+    // The stores on a real disk filled to the last byte: the import names the
+    // disk, stores no car and leaves no journal; once the filler is removed
+    // the same import stores them all.
+    void aFullDiskStoresNoCarAndNamesTheDisk()
+    {
+        if (TestBackend::onServer())
+            QSKIP("a server's disk is the server's own: only a SQLite store is filled here");
+        const QString file = manyCars(50);
+        if (QTest::currentTestFailed())
+            return;
+        SmallDisk disk(m_shop->path(QStringLiteral("data")));
+        REQUIRE_SMALL_DISK(disk);
+        const QList<StoredCar> before = storedCars();
+        const QFileInfo store(carStoreParams(*m_shop->settings).database);
+        const QStringList files = QDir(store.absolutePath()).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY(disk.fill());
+
+        const Run full = importCars(file);
+        QCOMPARE(full.exitCode, 1);
+        QVERIFY2(full.err.contains(QStringLiteral("The disk holding %1 is full").arg(QDir::toNativeSeparators(store.absoluteFilePath()))),
+                 qPrintable(full.err));
+        QCOMPARE(storedCars(), before);
+        QCOMPARE(QDir(store.absolutePath()).entryList(QDir::Files | QDir::Hidden), files);
+
+        disk.free();
+        const Run freed = importCars(file);
+        QVERIFY2(freed.exitCode == 0, qPrintable(freed.err));
+        QCOMPARE(storedCars().size(), before.size() + 50);
+    }
+
+    // A disk may also refuse the sync of a commit for want of room (delayed
+    // allocation, a network disk): SQLite calls that an I/O error, and the
+    // administrator is told the disk is full all the same.
+    void aSyncRefusedForWantOfRoomIsAFullDisk()
+    {
+        if (TestBackend::onServer())
+            QSKIP("a server's disk is the server's own: only a SQLite store is tried");
+        REQUIRE_STRACE(strace);
+        const QString file = manyCars(5);
+        if (QTest::currentTestFailed())
+            return;
+        const QList<StoredCar> before = storedCars();
+        const Run full = importCars(file, {strace, QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                                           QStringLiteral("inject=fsync,fdatasync:error=ENOSPC")});
+        QCOMPARE(full.exitCode, 1);
+        const QString store = QDir::toNativeSeparators(QFileInfo(carStoreParams(*m_shop->settings).database).absoluteFilePath());
+        QVERIFY2(full.err.contains(QStringLiteral("The disk holding %1 is full").arg(store)), qPrintable(full.err));
         QCOMPARE(storedCars(), before);
     }
 };

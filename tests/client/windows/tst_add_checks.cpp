@@ -20,6 +20,7 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
+#include "WhileShown.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -49,22 +50,6 @@ class AddChecksTest : public QObject {
     }
     static int clients() { return count(DataModule3->ADOConnection1, QStringLiteral("select count(*) from customer")); }
     static int cars() { return count(DataModule3->kolvatur, QStringLiteral("select count(*) from kolvaturParadox")); }
-
-    // Opens the add dialog with its opener and runs `inside` while it shows.
-    static void whileShown(ModalAnswerer& answerer, void (TForm2::*opener)(), const std::function<void()>& inside)
-    {
-        bool started = false;
-        answerer.setDialogHandler([&](QWidget* dialog) {
-            if (std::exchange(started, true))
-                return;
-            QTimer::singleShot(0, dialog, [&inside, dialog] {
-                inside();
-                dialog->close();
-            });
-        });
-        (Form2->*opener)();
-        answerer.setDialogHandler({});
-    }
 
     static void addClient(ModalAnswerer& answerer, const QStringList& fields, bool* stayedOpen = nullptr)
     {
