@@ -1,5 +1,6 @@
 #include "StoreCheck.h"
 
+#include "BackupFolder.h"
 #include "DatabaseError.h"
 #include "Settings.h"
 #include "SqlText.h"
@@ -88,6 +89,19 @@ QString StoreCheck::startupMessage(const Settings& settings, const QString& engi
     else if (damaged.size() > 1)
         which = QStringLiteral("The stores %1 are").arg(damaged.join(QStringLiteral(" and ")));
     return QStringLiteral("%1 damaged (%2).").arg(which, engineWords)
-           + QStringLiteral(" Kolvatur cannot work on it: close Kolvatur on every workstation and restore the latest "
-                            "backup with \"kolvatur-admin restore FILE\"; \"kolvatur-admin check\" shows what is damaged.");
+           + QStringLiteral(" Kolvatur cannot work on it: close Kolvatur on every workstation and %1; "
+                            "\"kolvatur-admin check\" shows what is damaged.")
+                 .arg(wayBack(BackupFolder(settings)));
+}
+
+QString StoreCheck::wayBack(const BackupFolder& folder)
+{
+    const std::optional<BackupFolder::Backup> newest = folder.newest();
+    if (!newest)
+        return QStringLiteral("restore the latest backup with \"kolvatur-admin restore FILE\" "
+                              "(there is no automatic backup in %1)")
+            .arg(QDir::toNativeSeparators(folder.path()));
+    const QString file = QDir::toNativeSeparators(newest->path);
+    return QStringLiteral("restore the newest automatic backup, %1 (made %2), with \"kolvatur-admin restore %1\"")
+        .arg(file, newest->made.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
 }
