@@ -1,14 +1,17 @@
 #include "AutoBackup.h"
 
+#include "BackupArchive.h"
 #include "DatabaseError.h"
 #include "Settings.h"
 #include "SqlText.h"
 #include "StoreBackup.h"
+#include "StoreCheck.h"
 #include "Unit3.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <cerrno>
@@ -120,7 +123,32 @@ AutoBackup::Result AutoBackup::runIfDue(const QDateTime& now) const
         return {Outcome::NotDue, {}, {}};
     const QString file = m_folder.fileFor(now);
     StoreBackup(m_shop, m_cars).backup(file);
+    if (m_shop.driver == QLatin1String("QSQLITE"))
+        requireWholeCopies(file);
     return {Outcome::Made, file, removeBeyondKeep(keeping)};
+}
+
+// A SQLite store damaged where the day's work never reads is copied as it
+// is; its backup must not push the good ones out. (pg_dump fails by itself
+// on a table the server cannot read.)
+void AutoBackup::requireWholeCopies(const QString& file) const
+{
+    const BackupArchive::Contents contents = BackupArchive::read(file, m_shop.driver);
+    QTemporaryDir scratch(QDir(m_folder.path()).filePath(QStringLiteral(".check-XXXXXX")));
+    if (!scratch.isValid())
+        throw DatabaseError(source, QStringLiteral("Cannot check the backup %1: %2").arg(shown(file), scratch.errorString()));
+    for (const auto& [name, schema] : {std::pair{QStringLiteral("shop"), &StoreSchema::shop()},
+                                       std::pair{QStringLiteral("cars"), &StoreSchema::cars()}}) {
+        const QString copy = scratch.filePath(name);
+        BackupArchive::extract(contents, BackupArchive::payload(contents, name, file), copy);
+        const QStringList damage = StoreCheck::damage(ConnectionParams::sqliteFile(copy), *schema);
+        if (!damage.isEmpty()) {
+            QFile::remove(file);
+            throw DatabaseError(source, QStringLiteral("The %1 store is damaged (%2): its backup was not kept and no older "
+                                                       "backup was deleted; \"kolvatur-admin check\" shows the damage")
+                                            .arg(name, damage.join(QLatin1String("; "))));
+        }
+    }
 }
 
 QStringList AutoBackup::removeBeyondKeep(int keep) const

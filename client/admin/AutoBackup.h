@@ -38,11 +38,12 @@ public:
     // Writes the backup of `now`'s day unless the folder holds one, then
     // deletes the oldest beyond Backup/Keep. Throws DatabaseError saying why
     // (a folder that cannot be written, a full disk, pg_dump missing, a
-    // Backup/Keep that is no count); no backup is deleted then.
+    // Backup/Keep that is no count, a damaged store); no backup is deleted then.
     Result runIfDue(const QDateTime& now = QDateTime::currentDateTime()) const;
 
 private:
     int keep() const;
+    void requireWholeCopies(const QString& file) const;
     QStringList removeBeyondKeep(int keep) const;
 
     BackupFolder m_folder;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
 
 namespace {
 QStringList readEveryTable(const Connection& connection, const StoreSchema& schema)
@@ -46,7 +47,8 @@ QStringList integrityCheck(const Connection& connection)
 
 QStringList StoreCheck::damage(const ConnectionParams& store, const StoreSchema& schema)
 {
-    Connection connection(QStringLiteral("check"), store, schema);
+    // A name of its own: the automatic backup checks its copies on a worker thread.
+    Connection connection(QStringLiteral("check-") + QUuid::createUuid().toString(QUuid::WithoutBraces), store, schema);
     try {
         connection.open();
     } catch (const DatabaseError& e) {

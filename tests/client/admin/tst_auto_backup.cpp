@@ -5,6 +5,7 @@
 #include "AutoBackup.h"
 #include "BackupArchive.h"
 #include "Connection.h"
+#include "DamagedFile.h"
 #include "DatabaseError.h"
 #include "KolvaturTestMain.h"
 #include "ShopFixture.h"
@@ -155,6 +156,45 @@ private slots:
         QVERIFY2(message.contains(words), qPrintable(message));
         if (failure != QLatin1String("folder"))
             QCOMPARE(filesIn(folder), QStringList{nameOf(today.addDays(-1))});
+    }
+
+    // A store damaged where no start-up read goes is copied as it is: that
+    // copy is not kept and pushes no good backup out.
+    void damagedStoreKeepsTheOlderBackups_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("shop page overwritten: copied, then found damaged") << "shop" << "page" << "shop store is damaged";
+        QTest::newRow("car store cut short: not even copied") << "cars" << "cut" << "Cannot read";
+    }
+
+    void damagedStoreKeepsTheOlderBackups()
+    {
+        QFETCH(QString, store);
+        QFETCH(QString, damage);
+        QFETCH(QString, words);
+        if (TestBackend::onServer())
+            QSKIP("a server's files are the server's own: only a SQLite file is damaged here");
+        ShopFixture shop;
+        const QString folder = shop.path(QStringLiteral("backups"));
+        shop.settings->setValue(Settings::AutoBackupFolder, folder);
+        shop.settings->setValue(Settings::AutoBackupKeep, QStringLiteral("1"));
+        const QStringList older{nameOf(today.addDays(-2)), nameOf(today.addDays(-1))};
+        for (const QString& name : older)
+            put(folder, name);
+        const ConnectionParams damaged = store == QLatin1String("shop") ? shopStoreParams(*shop.settings) : carStoreParams(*shop.settings);
+        damageFile(damaged.database, damage);
+        if (QTest::currentTestFailed())
+            return;
+        QString message;
+        try {
+            AutoBackup(*shop.settings).runIfDue(today);
+        } catch (const DatabaseError& e) {
+            message = e.text();
+        }
+        QVERIFY2(message.contains(words), qPrintable(message));
+        QCOMPARE(filesIn(folder), older);
     }
 
     // Another workstation making the day's backup holds the lock: this one
