@@ -3,6 +3,7 @@
 // words, the lock another program holds respected, and the list the
 // administrator reads with "kolvatur-admin backups".
 #include "AutoBackup.h"
+#include "AutoBackupFailure.h"
 #include "BackupArchive.h"
 #include "Connection.h"
 #include "DamagedFile.h"
@@ -43,6 +44,17 @@ QString nameOf(const QDateTime& made)
 QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+// Why today's backup failed; empty when it did not.
+QString failureOfTodays(const Settings& settings)
+{
+    try {
+        AutoBackup(settings).runIfDue(today);
+    } catch (const DatabaseError& e) {
+        return e.text();
+    }
+    return QString();
 }
 
 // Files the automatic backup must never touch: the menu's own name, a copy
@@ -119,13 +131,9 @@ private slots:
     // Nothing is made or deleted, and the message says why.
     void failureIsSaid_data()
     {
-        QTest::addColumn<QString>("failure");
-        QTest::addColumn<QString>("words");
-        QTest::newRow("folder below a file") << "folder" << "Cannot make the folder";
+        AutoBackupFailure::addRows();
         QTest::newRow("Keep that is no count") << "keep" << "not a number of backups to keep";
         QTest::newRow("Keep of none") << "keep0" << "not a number of backups to keep";
-        if (TestBackend::onServer())
-            QTest::newRow("pg_dump missing") << "path" << "pg_dump was not found";
     }
 
     void failureIsSaid()
@@ -133,26 +141,15 @@ private slots:
         QFETCH(QString, failure);
         QFETCH(QString, words);
         ShopFixture shop;
-        QString folder = shop.path(QStringLiteral("backups"));
-        put(folder, nameOf(today.addDays(-1)));
-        if (failure == QLatin1String("folder")) {
-            put(shop.path(QString()), QStringLiteral("plain-file"));
-            folder = shop.path(QStringLiteral("plain-file/backups"));
-        }
+        const AutoBackupFailure failing(shop, failure);
+        const QString folder = failing.folder();
+        if (failure != QLatin1String("folder"))
+            put(folder, nameOf(today.addDays(-1)));
         shop.settings->setValue(Settings::AutoBackupFolder, folder);
         shop.settings->setValue(Settings::AutoBackupKeep, failure == QLatin1String("keep")    ? QStringLiteral("two")
                                                           : failure == QLatin1String("keep0") ? QStringLiteral("0")
                                                                                               : QStringLiteral("1"));
-        const QByteArray path = qgetenv("PATH");
-        if (failure == QLatin1String("path"))
-            qputenv("PATH", shop.path(QStringLiteral("empty")).toUtf8());
-        QString message;
-        try {
-            AutoBackup(*shop.settings).runIfDue(today);
-        } catch (const DatabaseError& e) {
-            message = e.text();
-        }
-        qputenv("PATH", path);
+        const QString message = failureOfTodays(*shop.settings);
         QVERIFY2(message.contains(words), qPrintable(message));
         if (failure != QLatin1String("folder"))
             QCOMPARE(filesIn(folder), QStringList{nameOf(today.addDays(-1))});
@@ -187,12 +184,7 @@ private slots:
         damageFile(damaged.database, damage);
         if (QTest::currentTestFailed())
             return;
-        QString message;
-        try {
-            AutoBackup(*shop.settings).runIfDue(today);
-        } catch (const DatabaseError& e) {
-            message = e.text();
-        }
+        const QString message = failureOfTodays(*shop.settings);
         QVERIFY2(message.contains(words), qPrintable(message));
         QCOMPARE(filesIn(folder), older);
     }

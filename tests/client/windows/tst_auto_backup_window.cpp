@@ -1,6 +1,7 @@
 // The whole program and the day's automatic backup: made behind the main
 // window, once a day; a failure shown once as a warning while the shop works
 // on; and the damaged-store box naming the newest automatic backup.
+#include "AutoBackupFailure.h"
 #include "BackupOnStart.h"
 #include "DamagedFile.h"
 #include "KolvaturTestMain.h"
@@ -99,30 +100,16 @@ private slots:
 
     // The warning names the folder and the reason, comes once a day, and the
     // shop goes on working.
-    void failureWarnsOnceAndStopsNothing_data()
-    {
-        QTest::addColumn<QString>("failure");
-        QTest::addColumn<QString>("words");
-        QTest::newRow("folder that cannot be made") << "folder" << "Cannot make the folder";
-        if (TestBackend::onServer())
-            QTest::newRow("pg_dump missing") << "path" << "pg_dump was not found";
-    }
+    void failureWarnsOnceAndStopsNothing_data() { AutoBackupFailure::addRows(); }
 
     void failureWarnsOnceAndStopsNothing()
     {
         QFETCH(QString, failure);
         QFETCH(QString, words);
         ShopFixture shop;
-        QString folder = shop.path(QStringLiteral("backups"));
-        if (failure == QLatin1String("folder")) {
-            QFile plain(shop.path(QStringLiteral("plain-file")));
-            QVERIFY(plain.open(QIODevice::WriteOnly));
-            folder = plain.fileName() + QStringLiteral("/backups");
-        }
+        const AutoBackupFailure failing(shop, failure);
+        const QString folder = failing.folder();
         shop.settings->setValue(Settings::AutoBackupFolder, folder);
-        const QByteArray path = qgetenv("PATH");
-        if (failure == QLatin1String("path"))
-            qputenv("PATH", shop.path(QStringLiteral("empty")).toUtf8());
         ModalAnswerer answerer;
         for (int start = 1; start <= 2; ++start) {
             OneStart program(folder);
@@ -130,7 +117,6 @@ private slots:
             QVERIFY(program.mainWindowUpAfterBackup);
             QCOMPARE(program.storeWriteAfterBackup, 1);
         }
-        qputenv("PATH", path);
         QCOMPARE(answerer.count(), 1);
         QCOMPARE(answerer.boxes().first().icon, QMessageBox::Warning);
         const QString text = answerer.lastText();
