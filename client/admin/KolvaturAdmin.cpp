@@ -10,6 +10,7 @@
 //                              others could read it) and stores its hash
 //   kolvatur-admin backup FILE  writes both stores to one backup file
 //   kolvatur-admin restore FILE replaces both stores with a backup's
+//   kolvatur-admin backups      lists the automatic daily backups, newest first
 //   kolvatur-admin audit [--since YYYY-MM-DD]
 //                              prints the audit log of both stores
 //   kolvatur-admin import-cars FILE.db
@@ -18,6 +19,7 @@
 //                              restore left, and checks both stores for
 //                              damage (exit code 1 when one is damaged)
 #include "AuditReport.h"
+#include "BackupFolder.h"
 #include "CarImportCommand.h"
 #include "DatabaseError.h"
 #include "DemoSetup.h"
@@ -36,6 +38,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -167,6 +170,27 @@ int restore(const QString& file, QTextStream& out, QTextStream& err)
     return 0;
 }
 
+// The automatic backups with their time and size, the newest first: the
+// file to give "restore" is the first line's.
+int listBackups(QTextStream& out, QTextStream& err)
+{
+    Settings settings;
+    if (!configured(settings, err))
+        return 1;
+    const BackupFolder folder(settings);
+    const std::vector<BackupFolder::Backup> backups = folder.backups();
+    if (backups.empty()) {
+        out << "There are no automatic backups in " << QDir::toNativeSeparators(folder.path()) << "\n";
+        return 0;
+    }
+    out << "Automatic backups in " << QDir::toNativeSeparators(folder.path()) << ", newest first:\n";
+    for (const BackupFolder::Backup& backup : backups)
+        out << "  " << backup.made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << "  "
+            << QLocale::c().formattedDataSize(backup.size, 1, QLocale::DataSizeTraditionalFormat) << "  "
+            << QDir::toNativeSeparators(backup.path) << "\n";
+    return 0;
+}
+
 // Each store's integrity (on a server: every table read through); false when one is damaged.
 bool checkStores(const Settings& settings, QTextStream& out)
 {
@@ -180,7 +204,7 @@ bool checkStores(const Settings& settings, QTextStream& out)
         whole = whole && damage.isEmpty();
     }
     if (!whole)
-        out << "Restore the latest backup with \"kolvatur-admin restore FILE\" once Kolvatur is closed on every workstation.\n";
+        out << "Once Kolvatur is closed on every workstation, " << StoreCheck::wayBack(BackupFolder(settings)) << ".\n";
     return whole;
 }
 
@@ -256,6 +280,8 @@ int main(int argc, char** argv)
             return setEditPassword(out, err);
         if (command == QLatin1String("check"))
             return check(out, err);
+        if (command == QLatin1String("backups"))
+            return listBackups(out, err);
         const QString file = app.arguments().value(2);
         if (command == QLatin1String("backup") && !file.isEmpty())
             return backup(file, out, err);
@@ -271,6 +297,6 @@ int main(int argc, char** argv)
         err << "kolvatur-admin: " << e.what() << "\n";
         return 1;
     }
-    err << "usage: kolvatur-admin init | init-demo | set-edit-password | check | audit [--since YYYY-MM-DD] | import-cars FILE.db | backup FILE | restore FILE\n";
+    err << "usage: kolvatur-admin init | init-demo | set-edit-password | check | audit [--since YYYY-MM-DD] | import-cars FILE.db | backup FILE | restore FILE | backups\n";
     return 2;
 }

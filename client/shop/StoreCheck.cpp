@@ -1,5 +1,6 @@
 #include "StoreCheck.h"
 
+#include "BackupFolder.h"
 #include "DatabaseError.h"
 #include "Settings.h"
 #include "SqlText.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
 
 namespace {
 QStringList readEveryTable(const Connection& connection, const StoreSchema& schema)
@@ -45,7 +47,8 @@ QStringList integrityCheck(const Connection& connection)
 
 QStringList StoreCheck::damage(const ConnectionParams& store, const StoreSchema& schema)
 {
-    Connection connection(QStringLiteral("check"), store, schema);
+    // A name of its own: the automatic backup checks its copies on a worker thread.
+    Connection connection(QStringLiteral("check-") + QUuid::createUuid().toString(QUuid::WithoutBraces), store, schema);
     try {
         connection.open();
     } catch (const DatabaseError& e) {
@@ -88,6 +91,19 @@ QString StoreCheck::startupMessage(const Settings& settings, const QString& engi
     else if (damaged.size() > 1)
         which = QStringLiteral("The stores %1 are").arg(damaged.join(QStringLiteral(" and ")));
     return QStringLiteral("%1 damaged (%2).").arg(which, engineWords)
-           + QStringLiteral(" Kolvatur cannot work on it: close Kolvatur on every workstation and restore the latest "
-                            "backup with \"kolvatur-admin restore FILE\"; \"kolvatur-admin check\" shows what is damaged.");
+           + QStringLiteral(" Kolvatur cannot work on it: close Kolvatur on every workstation and %1; "
+                            "\"kolvatur-admin check\" shows what is damaged.")
+                 .arg(wayBack(BackupFolder(settings)));
+}
+
+QString StoreCheck::wayBack(const BackupFolder& folder)
+{
+    const std::optional<BackupFolder::Backup> newest = folder.newest();
+    if (!newest)
+        return QStringLiteral("restore the latest backup with \"kolvatur-admin restore FILE\" "
+                              "(there is no automatic backup in %1)")
+            .arg(QDir::toNativeSeparators(folder.path()));
+    const QString file = QDir::toNativeSeparators(newest->path);
+    return QStringLiteral("restore the newest automatic backup, %1 (made %2), with \"kolvatur-admin restore %1\"")
+        .arg(file, newest->made.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
 }

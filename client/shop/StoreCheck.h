@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+class BackupFolder;
 class Settings;
 
 namespace StoreCheck {
@@ -18,4 +19,7 @@ bool isDamage(const QString& engineWords);
 // The start-up box's text when `engineWords` tell of a damaged store: each
 // damaged store with the engine's words, and the way back. Empty otherwise.
 QString startupMessage(const Settings& settings, const QString& engineWords);
+// How to get the shop back: restore the newest automatic backup in `folder`,
+// named in full, or any backup when the folder holds none.
+QString wayBack(const BackupFolder& folder);
 }

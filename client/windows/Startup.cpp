@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "BackupOnStart.h"
 #include "ExitGuard.h"
 #include "MessageBoxes.h"
 #include "Settings.h"
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -133,6 +135,29 @@ private:
     }
     std::function<void()> m_then;
 };
+
+// Calls `then` once the widget's window is first on screen; a widget has no
+// window to watch before it is first shown.
+class OnFirstShow : public QObject {
+public:
+    OnFirstShow(QWidget* widget, std::function<void()> then) : QObject(widget), m_then(std::move(then))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && m_then) {
+            new OnFirstExpose(static_cast<QWidget*>(watched)->windowHandle(), std::exchange(m_then, nullptr));
+            watched->removeEventFilter(this);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+};
 }
 
 int Startup::run(const Settings& settings)
@@ -140,6 +165,9 @@ int Startup::run(const Settings& settings)
     if (!createAll(settings, true))
         return 1;
     Form1->setMainWindowReady(false);
+    // The day's backup waits for the main window, never the other way round.
+    auto backup = std::make_unique<BackupOnStart>(settings, Form2, qApp);
+    new OnFirstShow(Form2, [started = backup.get()] { started->start(); });
     SnapshotPreload* preload = DataModule3->preload();
     QObject::connect(preload, &SnapshotPreload::finished, Form1, [&settings] { openStartupData(settings); });
     Form1->show();
@@ -147,6 +175,7 @@ int Startup::run(const Settings& settings)
     // would hold it back on a large shop.
     new OnFirstExpose(Form1->windowHandle(), [preload] { preload->start(); });
     const int code = QApplication::exec();
+    backup.reset(); // a backup under way is written to its end first
     destroyAll();
     return code;
 }

@@ -13,6 +13,8 @@ bool createAll(const Settings& settings, bool loadInBackground = false);
 void destroyAll();
 // The whole program: create, show the splash at once while the data is read
 // in the background, run the loop, destroy. A failed read shows the
-// "Application Error" box and ends the program with exit code 1.
+// "Application Error" box and ends the program with exit code 1. Once the
+// main window is on screen the day's automatic backup is begun behind it
+// (see BackupOnStart); the program ends when a backup under way is written.
 int run(const Settings& settings);
 }

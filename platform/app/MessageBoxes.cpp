@@ -44,6 +44,11 @@ void MessageBoxes::showError(const QString& text, QWidget* parent)
     run(QMessageBox::Critical, applicationCaption(), text, QMessageBox::Ok, QMessageBox::Ok, parent);
 }
 
+void MessageBoxes::showWarning(const QString& text, QWidget* parent)
+{
+    run(QMessageBox::Warning, applicationCaption(), text, QMessageBox::Ok, QMessageBox::Ok, parent);
+}
+
 void MessageBoxes::showStartupError(const QString& text)
 {
     run(QMessageBox::Critical, QStringLiteral("Application Error"), text, QMessageBox::Ok, QMessageBox::Ok, nullptr);

@@ -14,6 +14,8 @@ bool confirm(const QString& text, QWidget* parent = nullptr);
 bool confirmDelete(QWidget* parent = nullptr);
 // An error that ended a command: the error's own message, one OK button.
 void showError(const QString& text, QWidget* parent = nullptr);
+// Something the user should know that stops no work: warning icon, one OK button.
+void showWarning(const QString& text, QWidget* parent = nullptr);
 // An error while the program starts: caption "Application Error"; the caller exits.
 void showStartupError(const QString& text);
 }

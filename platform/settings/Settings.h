@@ -39,6 +39,9 @@ public:
     static constexpr const char* ShopWebAddress = "Web/ShopWebAddress";
     static constexpr const char* BrowserPresets = "Web/BrowserPresets";
     static constexpr const char* GamesRoot = "Games/Root";
+    // Automatic daily backups: where they go and how many are kept (empty: the defaults, see AutoBackup).
+    static constexpr const char* AutoBackupFolder = "Backup/Folder";
+    static constexpr const char* AutoBackupKeep = "Backup/Keep";
 
 private:
     std::unique_ptr<QSettings> m_settings;
