@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <stdexcept>
 
 QString Settings::defaultPath()
 {
@@ -52,4 +53,12 @@ void Settings::setList(const QString& key, const QStringList& values)
 void Settings::sync()
 {
     m_settings->sync();
+}
+
+void Settings::save()
+{
+    m_settings->setAtomicSyncRequired(true);
+    m_settings->sync();
+    if (m_settings->status() != QSettings::NoError)
+        throw std::runtime_error(QStringLiteral("The configuration %1 could not be written").arg(path()).toStdString());
 }

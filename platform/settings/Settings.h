@@ -21,6 +21,10 @@ public:
     QStringList list(const QString& key) const;
     void setList(const QString& key, const QStringList& values);
     void sync();
+    // Writes every change to the file at once (QSettings replaces the file
+    // whole, so a crash leaves the old or the new one) and throws
+    // std::runtime_error naming the file when it cannot be written.
+    void save();
 
     // Keys, grouped as in the file.
     static constexpr const char* DatabaseDriver = "Database/Driver";
