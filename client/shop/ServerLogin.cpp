@@ -33,12 +33,7 @@ public:
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(params.driver, m_name);
         db.setDatabaseName(database);
-        db.setHostName(params.host);
-        if (params.port > 0)
-            db.setPort(params.port);
-        db.setUserName(params.user);
-        db.setPassword(params.password);
-        db.setConnectOptions(serverConnectOptions(params).join(QLatin1Char(';')));
+        setServerLogin(db, params);
         m_opened = db.open();
         if (!m_opened)
             m_error = SqlText::errorText(db.lastError());

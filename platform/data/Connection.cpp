@@ -198,14 +198,9 @@ void Connection::openDriver()
         // Several workstations may share one file: wait for a lock instead of failing.
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     } else {
-        db.setHostName(m_params.host);
-        if (m_params.port > 0)
-            db.setPort(m_params.port);
-        db.setUserName(m_params.user);
-        db.setPassword(m_params.password);
         // The password is never configured here: libpq takes it from the
         // user's .pgpass, a service file or the server's own login.
-        db.setConnectOptions(serverConnectOptions(m_params).join(QLatin1Char(';')));
+        setServerLogin(db, m_params);
     }
     if (!db.open()) {
         const QString words = SqlText::errorText(db.lastError());
@@ -213,6 +208,16 @@ void Connection::openDriver()
     }
     prepareSession(db);
     m_opened = true;
+}
+
+void setServerLogin(QSqlDatabase& db, const ConnectionParams& params)
+{
+    db.setHostName(params.host);
+    if (params.port > 0)
+        db.setPort(params.port);
+    db.setUserName(params.user);
+    db.setPassword(params.password);
+    db.setConnectOptions(serverConnectOptions(params).join(QLatin1Char(';')));
 }
 
 QString libpqValue(QString value)
@@ -280,12 +285,7 @@ void Connection::createServerDatabase() const
     {
         QSqlDatabase server = QSqlDatabase::addDatabase(m_dialect->driver(), serverName);
         server.setDatabaseName(QStringLiteral("postgres"));
-        server.setHostName(m_params.host);
-        if (m_params.port > 0)
-            server.setPort(m_params.port);
-        server.setUserName(m_params.user);
-        server.setPassword(m_params.password);
-        server.setConnectOptions(serverConnectOptions(m_params).join(QLatin1Char(';')));
+        setServerLogin(server, m_params);
         if (server.open())
             failure = createDatabaseIfMissing(server, m_params.database);
         server.close();

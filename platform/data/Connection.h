@@ -36,6 +36,8 @@ struct ConnectionParams {
 // each "key='value'": the writable host of several, the workstation's name,
 // the encryption. Every connection to the shop's server uses them.
 QStringList serverConnectOptions(const ConnectionParams& params);
+// Host, port, user, password and those options on a server handle not yet opened.
+void setServerLogin(QSqlDatabase& db, const ConnectionParams& params);
 // A libpq connection value, quoted so that blanks and quotes stay inside it.
 QString libpqValue(QString value);
 
