@@ -94,7 +94,8 @@ QString SettingsEdit::problem(const ShopSettingsForm& form) const
             .arg(form.workstation.toUtf8().size());
     if (const QString keep = keepProblem(form.backupKeep); !keep.isEmpty())
         return keep;
-    if (!form.workOrderFile.isEmpty()) {
+    // Checked when changed: a file that went missing since must not keep every other change from being saved.
+    if (!form.workOrderFile.isEmpty() && form.workOrderFile != current().workOrderFile) {
         const QString refused = m_workOrderCheck(form.workOrderFile);
         if (!refused.isEmpty())
             return QStringLiteral("Файл наряд-заказа %1 не открывается: %2").arg(QDir::toNativeSeparators(form.workOrderFile), refused);
