@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -26,6 +25,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 namespace {
 QGroupBox* whitePanel(const QString& caption, const char* name)
@@ -37,6 +37,14 @@ QGroupBox* whitePanel(const QString& caption, const char* name)
     white.setColor(QPalette::Window, Qt::white);
     box->setPalette(white);
     return box;
+}
+
+QFormLayout* formOf(QGroupBox* box)
+{
+    auto* form = new QFormLayout(box);
+    // Beside a field with a chooser button, the label stands at the field's middle.
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return form;
 }
 
 QLineEdit* lineEdit(const char* name)
@@ -87,14 +95,20 @@ SettingsWindow::SettingsWindow(QWidget* parent) : QDialog(parent), m_edit(Settin
     Image1 = new BackgroundImage(this);
     Image1->setObjectName(QStringLiteral("Image1"));
 
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(16, 16, 16, 16);
-    grid->setSpacing(12);
-    // Built in the order Tab visits them: left column top to bottom, then the right one.
-    grid->addWidget(buildShopPanel(), 0, 0);
-    grid->addWidget(buildBackupPanel(), 1, 0);
-    grid->addWidget(buildPasswordPanel(), 2, 0);
-    grid->addWidget(buildStorePanel(), 0, 1, 2, 1);
+    auto* columns = new QHBoxLayout(this);
+    columns->setContentsMargins(16, 16, 16, 16);
+    columns->setSpacing(12);
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+    // Built in the order Tab visits them (see setTabOrders): the left column top to bottom, then the right one.
+    left->addWidget(buildShopPanel());
+    left->addWidget(buildBackupPanel());
+    left->addWidget(buildPasswordPanel());
+    left->addStretch();
+    right->addWidget(buildStorePanel());
+    right->addStretch();
 
     OkButton = button(QStringLiteral("OK"), "OkButton", QStringLiteral("Проверить и сохранить настройки"));
     OkButton->setDefault(true);
@@ -105,9 +119,7 @@ SettingsWindow::SettingsWindow(QWidget* parent) : QDialog(parent), m_edit(Settin
     buttons->addStretch();
     buttons->addWidget(OkButton);
     buttons->addWidget(CancelButton);
-    grid->addLayout(buttons, 2, 1, Qt::AlignBottom);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
+    right->addLayout(buttons);
 
     connect(OkButton, &QPushButton::clicked, this, &SettingsWindow::OkButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -141,7 +153,7 @@ QWidget* SettingsWindow::withChooser(QLineEdit* edit, PictureButton*& chooser, c
 QWidget* SettingsWindow::buildShopPanel()
 {
     QGroupBox* box = whitePanel(QStringLiteral("Магазин"), "ShopPanel");
-    auto* form = new QFormLayout(box);
+    QFormLayout* form = formOf(box);
     ShopWebAddressEdit = lineEdit("ShopWebAddressEdit");
     form->addRow(QStringLiteral("&Адрес сайта магазина"), ShopWebAddressEdit);
     BrowserPresetsEdit = new QPlainTextEdit;
@@ -163,7 +175,7 @@ QWidget* SettingsWindow::buildShopPanel()
 QWidget* SettingsWindow::buildBackupPanel()
 {
     QGroupBox* box = whitePanel(QStringLiteral("Автоматические резервные копии"), "BackupPanel");
-    auto* form = new QFormLayout(box);
+    QFormLayout* form = formOf(box);
     BackupFolderEdit = lineEdit("BackupFolderEdit");
     BackupFolderEdit->setPlaceholderText(QStringLiteral("пусто: рядом с хранилищем"));
     form->addRow(QStringLiteral("&Папка копий"), withChooser(BackupFolderEdit, BackupFolderChoose, "BackupFolderChoose", true));
@@ -177,7 +189,7 @@ QWidget* SettingsWindow::buildBackupPanel()
 QWidget* SettingsWindow::buildStorePanel()
 {
     QGroupBox* box = whitePanel(QStringLiteral("Рабочее место и хранилище"), "StorePanel");
-    auto* form = new QFormLayout(box);
+    QFormLayout* form = formOf(box);
     WorkstationEdit = lineEdit("WorkstationEdit");
     form->addRow(QStringLiteral("Имя рабочего &места"), WorkstationEdit);
     FileStoreRadio = new QRadioButton(QStringLiteral("На этом &компьютере"));
@@ -224,7 +236,7 @@ QWidget* SettingsWindow::buildStorePanel()
 QWidget* SettingsWindow::buildPasswordPanel()
 {
     QGroupBox* box = whitePanel(QStringLiteral("Пароль режима изменения"), "PasswordPanel");
-    auto* form = new QFormLayout(box);
+    QFormLayout* form = formOf(box);
     NewPasswordEdit = lineEdit("NewPasswordEdit");
     NewPasswordEdit->setPlaceholderText(QStringLiteral("пусто: не менять"));
     PasswordMask::apply(NewPasswordEdit);
