@@ -47,6 +47,14 @@ QFormLayout* formOf(QGroupBox* box)
     return form;
 }
 
+// A label's letter leads into the field itself, not the row that holds it with its chooser.
+void addChooserRow(QFormLayout* form, const QString& text, QLineEdit* edit, QWidget* row)
+{
+    auto* label = new QLabel(text);
+    label->setBuddy(edit);
+    form->addRow(label, row);
+}
+
 QLineEdit* lineEdit(const char* name)
 {
     auto* e = new QLineEdit;
@@ -147,6 +155,8 @@ QWidget* SettingsWindow::withChooser(QLineEdit* edit, PictureButton*& chooser, c
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(edit);
     layout->addWidget(chooser);
+    // The row's label and Tab lead into the field, not the row.
+    row->setFocusProxy(edit);
     return row;
 }
 
@@ -164,11 +174,13 @@ QWidget* SettingsWindow::buildShopPanel()
     form->addRow(QStringLiteral("Адреса мини бра&узера"), BrowserPresetsEdit);
     WorkOrderEdit = lineEdit("WorkOrderEdit");
     WorkOrderEdit->setPlaceholderText(QStringLiteral("пусто: наряд-заказ программы"));
-    form->addRow(QStringLiteral("&Файл наряд-заказа"),
-                 withChooser(WorkOrderEdit, WorkOrderChoose, "WorkOrderChoose", false, QStringLiteral("Наряд-заказ (*.rav);;Все файлы (*)")));
+    addChooserRow(form, QStringLiteral("&Файл наряд-заказа"), WorkOrderEdit,
+                  withChooser(WorkOrderEdit, WorkOrderChoose, "WorkOrderChoose", false,
+                              QStringLiteral("Наряд-заказ (*.rav);;Все файлы (*)")));
     GamesRootEdit = lineEdit("GamesRootEdit");
     GamesRootEdit->setPlaceholderText(QStringLiteral("пусто: рядом с программой"));
-    form->addRow(QStringLiteral("Папка &игр"), withChooser(GamesRootEdit, GamesRootChoose, "GamesRootChoose", true));
+    addChooserRow(form, QStringLiteral("Папка &игр"), GamesRootEdit,
+                  withChooser(GamesRootEdit, GamesRootChoose, "GamesRootChoose", true));
     return box;
 }
 
@@ -178,7 +190,8 @@ QWidget* SettingsWindow::buildBackupPanel()
     QFormLayout* form = formOf(box);
     BackupFolderEdit = lineEdit("BackupFolderEdit");
     BackupFolderEdit->setPlaceholderText(QStringLiteral("пусто: рядом с хранилищем"));
-    form->addRow(QStringLiteral("&Папка копий"), withChooser(BackupFolderEdit, BackupFolderChoose, "BackupFolderChoose", true));
+    addChooserRow(form, QStringLiteral("&Папка копий"), BackupFolderEdit,
+                  withChooser(BackupFolderEdit, BackupFolderChoose, "BackupFolderChoose", true));
     BackupKeepEdit = lineEdit("BackupKeepEdit");
     BackupKeepEdit->setPlaceholderText(QStringLiteral("пусто: 14"));
     BackupKeepEdit->setFixedWidth(80);
@@ -201,10 +214,12 @@ QWidget* SettingsWindow::buildStorePanel()
     group->addButton(ServerStoreRadio);
     form->addRow(FileStoreRadio);
     StoreFileEdit = lineEdit("StoreFileEdit");
-    form->addRow(QStringLiteral("Файл хранилища ма&газина"),
-                 withChooser(StoreFileEdit, StoreFileChoose, "StoreFileChoose", false, QStringLiteral("Хранилище (*.sqlite *.db);;Все файлы (*)")));
+    addChooserRow(form, QStringLiteral("Файл хранилища ма&газина"), StoreFileEdit,
+                  withChooser(StoreFileEdit, StoreFileChoose, "StoreFileChoose", false,
+                              QStringLiteral("Хранилище (*.sqlite *.db);;Все файлы (*)")));
     CarFolderEdit = lineEdit("CarFolderEdit");
-    form->addRow(QStringLiteral("Папка хранилища а&втомобилей"), withChooser(CarFolderEdit, CarFolderChoose, "CarFolderChoose", true));
+    addChooserRow(form, QStringLiteral("Папка хранилища а&втомобилей"), CarFolderEdit,
+                  withChooser(CarFolderEdit, CarFolderChoose, "CarFolderChoose", true));
     form->addRow(ServerStoreRadio);
     HostEdit = lineEdit("HostEdit");
     HostEdit->setPlaceholderText(QStringLiteral("db1 или db1,db2; пусто: по умолчанию"));

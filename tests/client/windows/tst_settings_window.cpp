@@ -152,6 +152,54 @@ private slots:
         QVERIFY(!Form2->EditMode);
     }
 
+    // Alt and a label's underlined letter lead into its field, also beside a chooser button.
+    void everyMnemonicLeadsIntoItsField_data()
+    {
+        QTest::addColumn<QString>("letter");
+        QTest::addColumn<QString>("field");
+        const std::pair<const char*, const char*> rows[] = {
+            {"А", "ShopWebAddressEdit"}, {"У", "BrowserPresetsEdit"},  {"Ф", "WorkOrderEdit"},      {"И", "GamesRootEdit"},
+            {"П", "BackupFolderEdit"},   {"Х", "BackupKeepEdit"},      {"Н", "NewPasswordEdit"},    {"Р", "NewPasswordAgainEdit"},
+            {"М", "WorkstationEdit"},    {"К", "FileStoreRadio"},      {"Г", "StoreFileEdit"},      {"В", "CarFolderEdit"},
+            {"Е", "ServerStoreRadio"},   {"С", "HostEdit"},            {"Т", "PortEdit"},           {"Б", "DatabaseEdit"},
+            {"Л", "UserEdit"},           {"О", "ServerPasswordEdit"},
+        };
+        for (const auto& [letter, field] : rows)
+            QTest::newRow(field) << QString::fromUtf8(letter) << QString::fromLatin1(field);
+    }
+    void everyMnemonicLeadsIntoItsField()
+    {
+        QFETCH(QString, letter);
+        QFETCH(QString, field);
+        ModalAnswerer answerer;
+        withWindow(answerer, [&](SettingsWindow* w) {
+            // Every field takes the focus: the store's other half is enabled for its letters.
+            for (QWidget* e : w->findChildren<QWidget*>())
+                e->setEnabled(true);
+            w->CancelButton->setFocus();
+            // keyClick takes Latin-1 keys only; a Cyrillic key goes with its text.
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key(letter.at(0).unicode()), letter.toLower(), Qt::AltModifier);
+            QVERIFY(QApplication::focusWidget());
+            QCOMPARE(QApplication::focusWidget()->objectName(), field);
+        });
+    }
+
+    // Escape closes the window as Cancel does: nothing of what was typed is written.
+    void escapeClosesTheWindowAndWritesNothing()
+    {
+        const QByteArray before = contents(m_shop->settings->path());
+        ModalAnswerer answerer;
+        withWindow(answerer, [&](SettingsWindow* w) {
+            setText(w->ShopWebAddressEdit, QStringLiteral("changed.example"));
+            typeText(w->NewPasswordEdit, QStringLiteral("456"));
+            typeText(w->NewPasswordAgainEdit, QStringLiteral("456"));
+            QTest::keyClick(w->ShopWebAddressEdit, Qt::Key_Escape);
+            QVERIFY(!w->isVisible());
+        });
+        QCOMPARE(answerer.count(), 0);
+        QCOMPARE(contents(m_shop->settings->path()), before);
+    }
+
     // Every value the window edits comes back in a new start; what the
     // program can take at once it has taken before the restart, and the keys
     // the window does not edit stay as they were.
