@@ -27,19 +27,16 @@ QString required(const Settings& settings, const char* key)
 QString workstationOf(const Settings& settings, const QString& driver)
 {
     const QString name = settings.value(QLatin1String(Settings::Workstation));
-    const int limit = StoreSchema::shop().textSize(QLatin1String(auditTableName), QStringLiteral("Workstation"));
-    const int serverBytes = 63;
-    const qsizetype bytes = name.toUtf8().size();
-    if (name.size() <= limit && (driver == QLatin1String("QSQLITE") || bytes <= serverBytes))
+    if (WorkstationName::fits(name, driver))
         return name;
     throw DatabaseError(QStringLiteral("DataModule3"),
                         QStringLiteral("The configuration %1 names the workstation (%2) \"%3\", %4 characters (%5 bytes); the audit log "
                                        "keeps at most %6 characters, and a server %7 bytes of them: shorten it")
                             .arg(settings.path(), QLatin1String(Settings::Workstation), name)
                             .arg(name.size())
-                            .arg(bytes)
-                            .arg(limit)
-                            .arg(serverBytes));
+                            .arg(name.toUtf8().size())
+                            .arg(WorkstationName::maxCharacters())
+                            .arg(WorkstationName::serverBytes));
 }
 
 QString driverOf(const Settings& settings)
@@ -47,6 +44,16 @@ QString driverOf(const Settings& settings)
     const QString driver = settings.value(QLatin1String(Settings::DatabaseDriver));
     return driver.isEmpty() ? QStringLiteral("QSQLITE") : driver;
 }
+}
+
+int WorkstationName::maxCharacters()
+{
+    return StoreSchema::shop().textSize(QLatin1String(auditTableName), QStringLiteral("Workstation"));
+}
+
+bool WorkstationName::fits(const QString& name, const QString& driver)
+{
+    return name.size() <= maxCharacters() && (driver == QLatin1String("QSQLITE") || name.toUtf8().size() <= serverBytes);
 }
 
 ConnectionParams shopStoreParams(const Settings& settings)

@@ -9,6 +9,7 @@
 #include "MessageBoxes.h"
 #include "PictureButton.h"
 #include "PlaceControl.h"
+#include "SettingsWindow.h"
 #include "Unit1.h"
 #include "Unit3.h"
 #include "Unit4.h"
@@ -317,6 +318,7 @@ void TForm2::buildMenus()
     add(windows, "N8", QStringLiteral("Ввести пароль"), &TForm2::N8Click);
     add(windows, "N3", QStringLiteral("Мини Браузер"), &TForm2::N3Click);
     add(windows, "BackupMenu", QStringLiteral("Резервная копия..."), &TForm2::BackupMenuClick);
+    add(windows, "SettingsMenu", QStringLiteral("Настройки..."), &TForm2::SettingsMenuClick);
 
     QMenu* about = MainMenu1->addMenu(QStringLiteral("О программе"));
     about->setObjectName(QStringLiteral("N7"));
@@ -383,6 +385,7 @@ void TForm2::N3Click()
 
 void TForm2::N16Click() { N3Click(); }
 void TForm2::N8Click() { Form8->exec(); }
+void TForm2::SettingsMenuClick() { SettingsWindow::openBehindPassword(this, EditMode); }
 void TForm2::N14Click() { Form8->exec(); }
 void TForm2::BitBtn13Click() { Form6->exec(); }
 void TForm2::N17Click() { Form6->exec(); }

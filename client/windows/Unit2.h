@@ -156,6 +156,7 @@ public slots:
     void N3Click();
     // "Окна" → "Резервная копия...": both stores to a file the clerk chooses.
     void BackupMenuClick();
+    void SettingsMenuClick();
     void N16Click();
     void N8Click();
     void N14Click();

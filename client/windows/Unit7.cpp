@@ -95,6 +95,14 @@ void TForm7::showAuthorView()
     setHelpLabelsVisible(false);
 }
 
+void TForm7::setShopWebAddress(const QString& address)
+{
+    m_shopWebAddress = address;
+    Label2->setText(address);
+    Label2->adjustSize();
+    Image1->setPixmap(QPixmap::fromImage(ShopBanner::image(address)));
+}
+
 // The shop's configuration holds a bare host name; a browser needs a scheme.
 // Whether a browser could be started is not reported: the dialog stays open.
 void TForm7::Label2Click()

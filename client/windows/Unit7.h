@@ -14,6 +14,8 @@ public:
     // Each sets every label and the caption, so a view never depends on the last one shown.
     void showHelpView();
     void showAuthorView();
+    // The settings window's new address, shown and opened from now on.
+    void setShopWebAddress(const QString& address);
 
     QLabel* Image1;
     QLabel* Label1;
