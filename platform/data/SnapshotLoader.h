@@ -1,8 +1,9 @@
 #pragma once
 // Reads every row of a statement into a ColumnStore and describes its fields.
-// SQLite files are read through SQLite's own API, straight into the compact
-// columns (several times faster than a QVariant per cell); every other
-// backend goes through QSqlQuery.
+// SQLite files are read through SQLite's own API, a PostgreSQL server's
+// statements without parameters through libpq's COPY, straight into the
+// compact columns (several times faster than a QVariant per cell); the rest
+// goes through QSqlQuery.
 #include "ColumnStore.h"
 #include "FieldDef.h"
 #include "KeyIndex.h"
@@ -20,8 +21,10 @@ struct Column {
     QString name;
     FieldType type;
 };
-// Native: SQLite's own API, only on an open SQLite connection. Generic:
-// QSqlQuery, any backend. Automatic: Native on SQLite, Generic elsewhere.
+// Native: SQLite's own API on an open SQLite connection; libpq's on a server
+// for a statement without parameters whose column types it converts; an
+// error otherwise. Generic: QSqlQuery, any backend. Automatic: Native where
+// it reads the statement, Generic elsewhere.
 // Both type the columns by the same rules, so either fills the same store.
 enum class Reader { Automatic, Native, Generic };
 // Runs sql with params and fills store; returns the result's columns.
