@@ -27,7 +27,7 @@ Result expect(PGconn* conn, PGresult* raw, ExecStatusType status)
 
 // How a column's text becomes a cell; the server's type numbers (pg_type.oid)
 // mapped as Qt's driver maps them to value types.
-enum class Cell { Integer, Bool, Float, Text, Date, Timestamp };
+enum class Cell { Integer, Bool, Float, Text, Date, Timestamp, DayText };
 
 std::optional<Cell> cellOf(Oid type)
 {
@@ -105,6 +105,18 @@ void setTimestamp(ColumnStore& store, int row, int col, std::string_view text)
     store.setText(row, col, parsed);
 }
 
+// A moment's day as "dd.mm.yyyy", the text SqlDialect::dateText asks a server for.
+void setDayText(ColumnStore& store, int row, int col, std::string_view text)
+{
+    if (isoDate(text) && (text.size() == 10 || text[10] == ' ')) {
+        const char day[10] = {text[8], text[9], '.', text[5], text[6], '.', text[0], text[1], text[2], text[3]};
+        return store.setUtf8(row, col, day, 10);
+    }
+    const QString parsed = QDateTime::fromString(QString::fromLatin1(text.data(), qsizetype(text.size())), Qt::ISODate)
+                               .toString(QStringLiteral("dd.MM.yyyy"));
+    store.setText(row, col, parsed);
+}
+
 void setNumber(ColumnStore& store, int row, int col, Cell cell, std::string_view text)
 {
     const char* end = text.data() + text.size();
@@ -128,6 +140,7 @@ void setCell(ColumnStore& store, int row, int col, Cell cell, std::string_view t
     case Cell::Text: return store.setUtf8(row, col, text.data(), int(text.size()));
     case Cell::Date: return setDate(store, row, col, text);
     case Cell::Timestamp: return setTimestamp(store, row, col, text);
+    case Cell::DayText: return setDayText(store, row, col, text);
     }
 }
 
@@ -155,33 +168,97 @@ std::string_view unescaped(std::string_view field, std::string& scratch)
     return scratch;
 }
 
+// Where a line's fields go: each column of the store takes the line's field `from`.
+struct Target {
+    ColumnStore* store;
+    std::vector<int> from;
+    std::vector<Cell> cells;
+};
+
 // One line of COPY's output: the fields between tabs, \N for a null.
 class RowReader {
 public:
-    RowReader(std::vector<Cell> cells, ColumnStore& store) : m_cells(std::move(cells)), m_store(store) {}
+    explicit RowReader(std::vector<Target> targets) : m_targets(std::move(targets)) {}
 
     void read(std::string_view line)
     {
         if (!line.empty() && line.back() == '\n')
             line.remove_suffix(1);
-        const int row = m_store.appendRow();
-        std::size_t start = 0;
-        for (int col = 0; col < int(m_cells.size()) && start <= line.size(); ++col) {
-            std::size_t end = line.find('\t', start);
+        m_fields.clear();
+        for (std::size_t start = 0;;) {
+            const std::size_t end = line.find('\t', start);
+            m_fields.push_back(line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
             if (end == std::string_view::npos)
-                end = line.size();
-            const std::string_view field = line.substr(start, end - start);
-            if (field != "\\N")
-                setCell(m_store, row, col, m_cells[std::size_t(col)], unescaped(field, m_scratch));
+                break;
             start = end + 1;
+        }
+        for (const Target& t : m_targets) {
+            const int row = t.store->appendRow();
+            for (std::size_t col = 0; col < t.from.size(); ++col) {
+                const std::size_t from = std::size_t(t.from[col]);
+                if (from < m_fields.size() && m_fields[from] != "\\N")
+                    setCell(*t.store, row, int(col), t.cells[col], unescaped(m_fields[from], m_scratch));
+            }
         }
     }
 
 private:
-    std::vector<Cell> m_cells;
-    ColumnStore& m_store;
+    std::vector<Target> m_targets;
+    std::vector<std::string_view> m_fields;
     std::string m_scratch;
 };
+
+// A statement's columns as the server describes it, without running it;
+// nothing when a column has a type this reader does not convert.
+struct Description {
+    std::vector<SnapshotLoader::Column> columns;
+    std::vector<Cell> cells;
+};
+
+std::optional<Description> describe(PGconn* conn, const QString& sql)
+{
+    expect(conn, PQprepare(conn, "", sql.toUtf8().constData(), 0, nullptr), PGRES_COMMAND_OK);
+    const Result described = expect(conn, PQdescribePrepared(conn, ""), PGRES_COMMAND_OK);
+    Description d;
+    for (int c = 0; c < PQnfields(described.get()); ++c) {
+        const std::optional<Cell> cell = cellOf(PQftype(described.get(), c));
+        if (!cell)
+            return std::nullopt;
+        d.cells.push_back(*cell);
+        d.columns.push_back({QString::fromUtf8(PQfname(described.get(), c)), fieldTypeOf(*cell)});
+    }
+    return d;
+}
+
+std::vector<FieldType> typesOf(const Description& d)
+{
+    std::vector<FieldType> types;
+    for (const auto& c : d.columns)
+        types.push_back(c.type);
+    return types;
+}
+
+// The follower's own statement must give, column by column, what is taken
+// from the leader's rows: a leader's column of the same type, or its day as text.
+std::optional<Target> followerTarget(const Description& leader, const Description& follower,
+                                     const PostgresReader::Follower& f)
+{
+    if (follower.columns.size() != f.columns.size())
+        return std::nullopt;
+    Target t{f.store, {}, {}};
+    for (std::size_t c = 0; c < f.columns.size(); ++c) {
+        const SnapshotLoader::FollowColumn& taken = f.columns[c];
+        if (taken.from < 0 || std::size_t(taken.from) >= leader.cells.size())
+            return std::nullopt;
+        const Cell source = leader.cells[std::size_t(taken.from)];
+        const bool day = taken.dayText && (source == Cell::Timestamp || source == Cell::Date);
+        if (day ? follower.cells[c] != Cell::Text : (taken.dayText || follower.cells[c] != source))
+            return std::nullopt;
+        t.from.push_back(taken.from);
+        t.cells.push_back(day ? Cell::DayText : source);
+    }
+    return t;
+}
 
 // A statement ends where a trailing ';' would end COPY's own parentheses.
 QByteArray inCopy(const QString& sql)
@@ -224,25 +301,30 @@ PGconn* PostgresReader::idleHandle(const QSqlDatabase& db)
     return conn && PQtransactionStatus(conn) != PQTRANS_ACTIVE ? conn : nullptr;
 }
 
-std::optional<std::vector<SnapshotLoader::Column>> PostgresReader::load(PGconn* conn, const QString& sql, ColumnStore& store)
+std::optional<std::vector<SnapshotLoader::Column>> PostgresReader::load(PGconn* conn, const QString& sql, ColumnStore& store,
+                                                                       Follower* follower)
 {
     // COPY tells nothing of its columns: the statement described first does.
-    expect(conn, PQprepare(conn, "", sql.toUtf8().constData(), 0, nullptr), PGRES_COMMAND_OK);
-    const Result described = expect(conn, PQdescribePrepared(conn, ""), PGRES_COMMAND_OK);
-    std::vector<SnapshotLoader::Column> columns;
-    std::vector<Cell> cells;
-    std::vector<FieldType> types;
-    for (int c = 0; c < PQnfields(described.get()); ++c) {
-        const std::optional<Cell> cell = cellOf(PQftype(described.get(), c));
-        if (!cell)
+    const std::optional<Description> leader = describe(conn, sql);
+    if (!leader)
+        return std::nullopt;
+    std::vector<Target> targets{{&store, {}, leader->cells}};
+    for (int c = 0; c < int(leader->cells.size()); ++c)
+        targets[0].from.push_back(c);
+    if (follower) {
+        const std::optional<Description> own = describe(conn, follower->sql);
+        std::optional<Target> t = own ? followerTarget(*leader, *own, *follower) : std::nullopt;
+        if (!t)
             return std::nullopt;
-        cells.push_back(*cell);
-        types.push_back(fieldTypeOf(*cell));
-        columns.push_back({QString::fromUtf8(PQfname(described.get(), c)), types.back()});
+        follower->store->reset(typesOf(*own));
+        follower->described = own->columns;
+        targets.push_back(*t);
     }
-    store.reset(types);
-    RowReader rows(std::move(cells), store);
+    store.reset(typesOf(*leader));
+    RowReader rows(std::move(targets));
     copyRows(conn, sql, rows);
     store.finishLoading();
-    return columns;
+    if (follower)
+        follower->store->finishLoading();
+    return leader->columns;
 }

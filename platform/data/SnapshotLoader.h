@@ -43,4 +43,18 @@ struct Snapshot {
     KeyIndex index;
     QString indexField; // the field `index` is built on; empty when none
 };
+
+// A column of a statement whose rows are another's (see SnapshotPreload::share):
+// that statement's column `from`, or with dayText its day as "dd.mm.yyyy"
+// text, as SqlDialect::dateText asks a server for.
+struct FollowColumn {
+    int from;
+    bool dayText = false;
+};
+// Reads sql once into `rows` and fills `followerRows` from the same rows,
+// where the server's own reader takes both statements (the follower's is
+// described, not run, and must give the columns taken); returns false,
+// reading nothing, elsewhere. Throws DatabaseError as load() does.
+bool loadShared(const QSqlDatabase& db, const QString& sql, Snapshot& rows, const QString& followerSql,
+                const std::vector<FollowColumn>& columns, Snapshot& followerRows);
 }
