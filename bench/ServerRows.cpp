@@ -3,6 +3,7 @@
 #include "Dataset.h"
 #include "ProgramRun.h"
 #include "Settings.h"
+#include "ShopStatements.h"
 #include "SnapshotLoader.h"
 #include "StoreSchema.h"
 #include "Unit3.h"
@@ -129,6 +130,25 @@ void readOneByOne(const std::vector<Dataset*>& datasets)
     }
 }
 
+// The archive's one read for both datasets that show it, as the start makes it.
+void readShared(Dataset* table, Dataset* list)
+{
+    const QString name = QStringLiteral("bench-shared");
+    {
+        QSqlDatabase db = table->connection()->openCopy(name);
+        SnapshotLoader::Snapshot rows, listRows;
+        bool shared = false;
+        const double t = secondsOf([&] {
+            shared = SnapshotLoader::loadShared(db, table->selectText(), rows, list->selectText(),
+                                                ShopStatements::archiveListFromTable(), listRows);
+        });
+        std::fprintf(stderr, "    %s and %s read once: %.0f ms%s\n", qPrintable(table->objectName()), qPrintable(list->objectName()),
+                     t * 1000, shared ? "" : " (not shared: read apart at start)");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 void openRow(const QString& configHome, const std::function<void(const ServerRow&)>& add)
 {
     const Settings settings(settingsPathOf(configHome));
@@ -144,8 +164,10 @@ void openRow(const QString& configHome, const std::function<void(const ServerRow
         const std::vector<Dataset*> datasets{dm->ADOQuery1, dm->ADOQuery2, dm->ADOQuery6, dm->ADOQuery7, dm->ADOQuery8,
                                              dm->ADOTable1, dm->ADOTable2, dm->ADOTable3, dm->Table1};
         raw = std::min({raw, copiedOut(datasets, false), copiedOut(datasets, true)});
-        if (i == 0)
+        if (i == 0) {
             readOneByOne(datasets);
+            readShared(dm->ADOTable1, dm->ADOQuery2);
+        }
     }
     add({QStringLiteral("open all start-up datasets, PostgreSQL (against COPY TO STDOUT, the faster of text and binary)"),
          ours * 1000, raw * 1000, QStringLiteral("ms"), 1.5, QString()});

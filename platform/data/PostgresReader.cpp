@@ -4,7 +4,12 @@
 
 #include <QDateTime>
 #include <QSqlDriver>
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <type_traits>
 #include <libpq-fe.h>
 #include <memory>
 #include <string>
@@ -49,6 +54,26 @@ std::optional<Cell> cellOf(Oid type)
     case 1082: return Cell::Date;
     case 1114: return Cell::Timestamp;
     default: return std::nullopt;
+    }
+}
+
+// How a column travels in COPY's binary form; a real (float4) goes as text,
+// where it is read as the decimal digits Qt's driver reads.
+enum class Wire { Int2, Int4, Int8, Bool, Float4, Float8, Numeric, Text, Date, Timestamp };
+
+Wire wireOf(Oid type)
+{
+    switch (type) {
+    case 21: return Wire::Int2;
+    case 23: return Wire::Int4;
+    case 20: return Wire::Int8;
+    case 16: return Wire::Bool;
+    case 700: return Wire::Float4;
+    case 701: return Wire::Float8;
+    case 1700: return Wire::Numeric;
+    case 1082: return Wire::Date;
+    case 1114: return Wire::Timestamp;
+    default: return Wire::Text;
     }
 }
 
@@ -168,43 +193,243 @@ std::string_view unescaped(std::string_view field, std::string& scratch)
     return scratch;
 }
 
-// Where a line's fields go: each column of the store takes the line's field `from`.
+// ---------------------------------------------------------------- COPY's binary form
+
+template <typename T>
+T bigEndian(const char* p)
+{
+    std::make_unsigned_t<T> v = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        v = std::make_unsigned_t<T>((v << 8) | std::uint8_t(p[i]));
+    return T(v);
+}
+
+// The server's own text for its binary values (ISO date style), so that the
+// same text rules convert them as they convert COPY's text form.
+struct Civil {
+    int year;
+    unsigned month, day;
+};
+
+// Days since 1970-01-01 to the proleptic Gregorian calendar (H. Hinnant's civil_from_days).
+Civil civilFromDays(qint64 z)
+{
+    z += 719468;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = unsigned(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    return {int(yoe + era * 400 + (m <= 2)), m, d};
+}
+
+constexpr qint64 daysFrom1970To2000 = 10957;
+
+void appendDate(std::string& out, qint64 daysSince2000, bool* bc)
+{
+    const Civil c = civilFromDays(daysSince2000 + daysFrom1970To2000);
+    *bc = c.year <= 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", *bc ? 1 - c.year : c.year, c.month, c.day);
+    out += text;
+}
+
+std::string_view dateText(const char* p, std::string& out)
+{
+    const qint32 days = bigEndian<qint32>(p);
+    if (days == std::numeric_limits<qint32>::max() || days == std::numeric_limits<qint32>::min())
+        return days > 0 ? "infinity" : "-infinity";
+    out.clear();
+    bool bc = false;
+    appendDate(out, days, &bc);
+    if (bc)
+        out += " BC";
+    return out;
+}
+
+std::string_view timestampText(const char* p, std::string& out)
+{
+    const qint64 us = bigEndian<qint64>(p);
+    if (us == std::numeric_limits<qint64>::max() || us == std::numeric_limits<qint64>::min())
+        return us > 0 ? "infinity" : "-infinity";
+    constexpr qint64 usPerDay = 86400000000LL;
+    const qint64 days = us >= 0 ? us / usPerDay : -((-us + usPerDay - 1) / usPerDay);
+    const qint64 inDay = us - days * usPerDay;
+    out.clear();
+    bool bc = false;
+    appendDate(out, days, &bc);
+    const qint64 seconds = inDay / 1000000;
+    char text[32];
+    std::snprintf(text, sizeof text, " %02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    out += text;
+    if (const qint64 fraction = inDay % 1000000) {
+        std::snprintf(text, sizeof text, ".%06lld", fraction);
+        std::string_view digits(text);
+        while (digits.back() == '0')
+            digits.remove_suffix(1);
+        out += digits;
+    }
+    if (bc)
+        out += " BC";
+    return out;
+}
+
+// numeric: base-10000 digits, the first of weight `weight`, shown to `dscale` decimals.
+std::string_view numericText(const char* p, std::string& out)
+{
+    const int count = bigEndian<qint16>(p);
+    const int weight = bigEndian<qint16>(p + 2);
+    const std::uint16_t sign = bigEndian<std::uint16_t>(p + 4);
+    const int scale = bigEndian<qint16>(p + 6);
+    switch (sign) {
+    case 0xC000: return "NaN";
+    case 0xD000: return "Infinity";
+    case 0xF000: return "-Infinity";
+    default: break;
+    }
+    auto digit = [&](int i) { return i >= 0 && i < count ? int(bigEndian<qint16>(p + 8 + 2 * i)) : 0; };
+    out.clear();
+    if (sign == 0x4000)
+        out += '-';
+    char group[8];
+    if (weight < 0)
+        out += '0';
+    for (int i = 0; i <= weight; ++i) {
+        std::snprintf(group, sizeof group, i == 0 ? "%d" : "%04d", digit(i));
+        out += group;
+    }
+    if (scale > 0) {
+        out += '.';
+        std::size_t left = std::size_t(scale);
+        for (int i = weight + 1; left > 0; ++i) {
+            std::snprintf(group, sizeof group, "%04d", digit(i));
+            const std::size_t take = std::min<std::size_t>(4, left);
+            out.append(group, take);
+            left -= take;
+        }
+    }
+    return out;
+}
+
+void setBinaryCell(ColumnStore& store, int row, int col, Cell cell, Wire wire, std::string_view bytes, std::string& scratch)
+{
+    const char* p = bytes.data();
+    switch (wire) {
+    case Wire::Int2: return store.setInteger(row, col, bigEndian<qint16>(p));
+    case Wire::Int4: return store.setInteger(row, col, bigEndian<qint32>(p));
+    case Wire::Int8: return store.setInteger(row, col, bigEndian<qint64>(p));
+    case Wire::Bool: return store.setInteger(row, col, *p != 0 ? 1 : 0);
+    case Wire::Float8: {
+        const std::uint64_t bits = bigEndian<std::uint64_t>(p);
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return store.setFloat(row, col, value);
+    }
+    case Wire::Numeric: return setCell(store, row, col, cell, numericText(p, scratch));
+    case Wire::Date: return setCell(store, row, col, cell, dateText(p, scratch));
+    case Wire::Timestamp: return setCell(store, row, col, cell, timestampText(p, scratch));
+    case Wire::Float4:
+    case Wire::Text: return setCell(store, row, col, cell, bytes);
+    }
+}
+
+// ---------------------------------------------------------------- rows
+
+// Where a row's fields go: each column of the store takes the row's field `from`.
 struct Target {
     ColumnStore* store;
     std::vector<int> from;
     std::vector<Cell> cells;
 };
 
-// One line of COPY's output: the fields between tabs, \N for a null.
+// One row of COPY's output at a time, in its text form (fields between tabs,
+// \N for a null) or its binary form (a length before each field, -1 for a null).
 class RowReader {
 public:
-    explicit RowReader(std::vector<Target> targets) : m_targets(std::move(targets)) {}
+    RowReader(std::vector<Target> targets, std::vector<Wire> wires, bool binary)
+        : m_targets(std::move(targets)), m_wires(std::move(wires)), m_binary(binary) {}
 
-    void read(std::string_view line)
+    bool binary() const { return m_binary; }
+
+    void read(std::string_view data)
+    {
+        if (m_binary)
+            readBinary(data);
+        else
+            readText(data);
+    }
+
+private:
+    struct Field {
+        std::string_view bytes;
+        bool null;
+    };
+
+    void readText(std::string_view line)
     {
         if (!line.empty() && line.back() == '\n')
             line.remove_suffix(1);
         m_fields.clear();
         for (std::size_t start = 0;;) {
             const std::size_t end = line.find('\t', start);
-            m_fields.push_back(line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+            const std::string_view field = line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+            m_fields.push_back({field, field == "\\N"});
             if (end == std::string_view::npos)
                 break;
             start = end + 1;
         }
+        emitRow();
+    }
+
+    // The first message starts with the header: its signature, flags and extension.
+    void readBinary(std::string_view data)
+    {
+        static constexpr std::string_view signature("PGCOPY\n\377\r\n\0", 11);
+        if (!m_headerRead && data.substr(0, signature.size()) == signature && data.size() >= 19) {
+            const std::size_t extension = std::size_t(bigEndian<qint32>(data.data() + 15));
+            data.remove_prefix(std::min(data.size(), 19 + extension));
+            m_headerRead = true;
+        }
+        while (data.size() >= 2) {
+            const qint16 count = bigEndian<qint16>(data.data());
+            data.remove_prefix(2);
+            if (count < 0)
+                return; // the trailer
+            m_fields.clear();
+            for (int i = 0; i < count && data.size() >= 4; ++i) {
+                const qint32 length = bigEndian<qint32>(data.data());
+                data.remove_prefix(4);
+                const std::size_t n = length < 0 ? 0 : std::min(data.size(), std::size_t(length));
+                m_fields.push_back({data.substr(0, n), length < 0});
+                data.remove_prefix(n);
+            }
+            emitRow();
+        }
+    }
+
+    void emitRow()
+    {
         for (const Target& t : m_targets) {
             const int row = t.store->appendRow();
             for (std::size_t col = 0; col < t.from.size(); ++col) {
                 const std::size_t from = std::size_t(t.from[col]);
-                if (from < m_fields.size() && m_fields[from] != "\\N")
-                    setCell(*t.store, row, int(col), t.cells[col], unescaped(m_fields[from], m_scratch));
+                if (from >= m_fields.size() || m_fields[from].null)
+                    continue;
+                if (m_binary)
+                    setBinaryCell(*t.store, row, int(col), t.cells[col], m_wires[from], m_fields[from].bytes, m_scratch);
+                else
+                    setCell(*t.store, row, int(col), t.cells[col], unescaped(m_fields[from].bytes, m_scratch));
             }
         }
     }
 
-private:
     std::vector<Target> m_targets;
-    std::vector<std::string_view> m_fields;
+    std::vector<Wire> m_wires;
+    bool m_binary;
+    bool m_headerRead = false;
+    std::vector<Field> m_fields;
     std::string m_scratch;
 };
 
@@ -213,6 +438,7 @@ private:
 struct Description {
     std::vector<SnapshotLoader::Column> columns;
     std::vector<Cell> cells;
+    std::vector<Wire> wires;
 };
 
 std::optional<Description> describe(PGconn* conn, const QString& sql)
@@ -225,6 +451,7 @@ std::optional<Description> describe(PGconn* conn, const QString& sql)
         if (!cell)
             return std::nullopt;
         d.cells.push_back(*cell);
+        d.wires.push_back(wireOf(PQftype(described.get(), c)));
         d.columns.push_back({QString::fromUtf8(PQfname(described.get(), c)), fieldTypeOf(*cell)});
     }
     return d;
@@ -261,17 +488,18 @@ std::optional<Target> followerTarget(const Description& leader, const Descriptio
 }
 
 // A statement ends where a trailing ';' would end COPY's own parentheses.
-QByteArray inCopy(const QString& sql)
+QByteArray inCopy(const QString& sql, bool binary)
 {
     QString body = sql.trimmed();
     while (body.endsWith(QLatin1Char(';')))
         body = body.chopped(1).trimmed();
-    return QByteArrayLiteral("COPY (") + body.toUtf8() + QByteArrayLiteral(") TO STDOUT");
+    return QByteArrayLiteral("COPY (") + body.toUtf8() + QByteArrayLiteral(") TO STDOUT")
+         + (binary ? QByteArrayLiteral(" WITH (FORMAT binary)") : QByteArray());
 }
 
 void copyRows(PGconn* conn, const QString& sql, RowReader& rows)
 {
-    expect(conn, PQexec(conn, inCopy(sql).constData()), PGRES_COPY_OUT);
+    expect(conn, PQexec(conn, inCopy(sql, rows.binary()).constData()), PGRES_COPY_OUT);
     char* line = nullptr;
     int bytes = 0;
     while ((bytes = PQgetCopyData(conn, &line, 0)) > 0) {
@@ -321,7 +549,9 @@ std::optional<std::vector<SnapshotLoader::Column>> PostgresReader::load(PGconn* 
         targets.push_back(*t);
     }
     store.reset(typesOf(*leader));
-    RowReader rows(std::move(targets));
+    // The binary form costs the server less to write; a real's goes as text.
+    const bool binary = std::find(leader->wires.begin(), leader->wires.end(), Wire::Float4) == leader->wires.end();
+    RowReader rows(std::move(targets), leader->wires, binary);
     copyRows(conn, sql, rows);
     store.finishLoading();
     if (follower)

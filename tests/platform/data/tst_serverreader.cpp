@@ -85,6 +85,12 @@ private slots:
                            "E'tab\\there\\nnew line\\\\ back\\\\slash \\\\N', repeat('ё', 30), 'a', null, '0001-01-01', "
                            "'2000-02-29 01:02:03.5', '1970-01-01 00:00:00')"));
         run(QStringLiteral("insert into awkward (id, t, n) values (5, repeat('Длинное описание детали. ', 2000), 99999999.99)"));
+        // Beyond the calendar Qt reads, and numbers of any size.
+        run(QStringLiteral("alter table awkward add column nn numeric"));
+        run(QStringLiteral("insert into awkward (id, d, ts, ts0, nn) values (6, 'infinity', '-infinity', 'infinity', "
+                           "12345678901234567890.123456789)"));
+        run(QStringLiteral("insert into awkward (id, d, ts, nn) values (7, '0044-03-15 BC', '0044-03-15 12:00:00 BC', 'NaN')"));
+        run(QStringLiteral("insert into awkward (id, d, ts, nn) values (8, '10000-01-01', '2026-03-29 03:30:00', -0.000001)"));
     }
 
     void cleanupTestCase() { m_conn.reset(); }
@@ -94,10 +100,12 @@ private slots:
     void sameStoreAsTheGenericReader_data()
     {
         QTest::addColumn<QString>("sql");
-        QTest::newRow("every column") << "select * from awkward order by id";
+        QTest::newRow("every column (a real: COPY's text form)") << "select * from awkward order by id";
+        QTest::newRow("every column but the real (COPY's binary form)")
+            << "select id, i2, i8, b, f8, n, t, vc, bp, nm, d, ts, ts0, nn from awkward order by id";
         QTest::newRow("named as written") << "select id as \"Номер\", t as \"Наименование\", n as \"Цена(шт)\", LineCount "
                                              "from (select id, t, n, 1 as LineCount from awkward) x order by id";
-        QTest::newRow("computed") << "select n * 2, i8 + 1, t || 'ё', length(t), b and true from awkward order by id";
+        QTest::newRow("computed") << "select n * 2, i8 + 1, t || 'ё', length(t), b and true, to_char(ts, 'DD.MM.YYYY') from awkward order by id";
         QTest::newRow("date as text") << "select to_char(ts, 'DD.MM.YYYY') as \"Дата\", d, ts0 from awkward order by id";
         QTest::newRow("aggregates") << "select count(*), sum(n), max(t), min(ts) from awkward";
         QTest::newRow("no rows") << "select * from awkward where false";
@@ -110,6 +118,24 @@ private slots:
         const Snapshot generic = load(Reader::Generic, sql);
         QVERIFY(!generic.columns.empty());
         QCOMPARE(cellsOf(native), cellsOf(generic));
+    }
+
+    // A moment is shown as stored, whatever the workstation's clock does:
+    // 02:30 of a night whose clocks jump from 02:00 to 03:00 too (Qt's
+    // driver reads it as local time, and there it does not exist).
+    void momentsReadAsStored_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("text form") << "select ts, f4 from awkward where id = 1";
+        QTest::newRow("binary form") << "select ts from awkward where id = 1";
+    }
+    void momentsReadAsStored()
+    {
+        QFETCH(QString, sql);
+        run(QStringLiteral("update awkward set ts = '2026-03-29 02:30:00' where id = 1"));
+        const Snapshot s = load(Reader::Native, sql);
+        run(QStringLiteral("update awkward set ts = null where id = 1"));
+        QCOMPARE(s.store.get(0, 0), QVariant(QStringLiteral("2026-03-29 02:30:00")));
     }
 
     // A column only Qt's driver converts: the statement goes to it whole.
@@ -139,7 +165,7 @@ private slots:
             QVERIFY(e.source().isEmpty());
         }
         // The connection is still usable afterwards.
-        QCOMPARE(load(reader, QStringLiteral("select count(*) from awkward")).store.get(0, 0), QVariant(qint64(5)));
+        QCOMPARE(load(reader, QStringLiteral("select count(*) from awkward")).store.get(0, 0), QVariant(qint64(8)));
     }
 
     // The server ends the session between two reads (a restart, an administrator).
@@ -163,7 +189,7 @@ private slots:
             QVERIFY2(e.databaseMessage().contains(QLatin1String("terminating connection")), qPrintable(e.text()));
         }
         // The next use finds the session gone and opens a new one.
-        QCOMPARE(load(Reader::Native, QStringLiteral("select count(*) from awkward")).store.get(0, 0), QVariant(qint64(5)));
+        QCOMPARE(load(Reader::Native, QStringLiteral("select count(*) from awkward")).store.get(0, 0), QVariant(qint64(8)));
     }
 };
 
