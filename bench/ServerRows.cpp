@@ -156,11 +156,13 @@ void openRow(const QString& configHome, const std::function<void(const ServerRow
     for (int i = 0; i < 2; ++i) {
         std::fprintf(stderr, "... opening the start-up datasets on the server\n");
         std::unique_ptr<TDataModule3> dm;
-        ours = std::min(ours, secondsOf([&] {
-            dm = std::make_unique<TDataModule3>(settings, nullptr, TDataModule3::Loading::Background);
+        double connected = 0;
+        const double opened = secondsOf([&] {
+            connected = secondsOf([&] { dm = std::make_unique<TDataModule3>(settings, nullptr, TDataModule3::Loading::Background); });
             dm->finishLoading();
-        }));
-        std::fprintf(stderr, "    opened in %.0f ms\n", ours * 1000);
+        });
+        ours = std::min(ours, opened);
+        std::fprintf(stderr, "    opened in %.0f ms (the stores connected in %.0f ms)\n", opened * 1000, connected * 1000);
         const std::vector<Dataset*> datasets{dm->ADOQuery1, dm->ADOQuery2, dm->ADOQuery6, dm->ADOQuery7, dm->ADOQuery8,
                                              dm->ADOTable1, dm->ADOTable2, dm->ADOTable3, dm->Table1};
         raw = std::min({raw, copiedOut(datasets, false), copiedOut(datasets, true)});

@@ -6,7 +6,11 @@
 #include <QSqlDriver>
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -227,13 +231,31 @@ Civil civilFromDays(qint64 z)
 
 constexpr qint64 daysFrom1970To2000 = 10957;
 
+// Zero-padded decimal digits, `width` at least: snprintf costs more than
+// the rest of a row.
+void appendNumber(std::string& out, qint64 value, int width)
+{
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (n < width)
+        digits[n++] = '0';
+    while (n > 0)
+        out += digits[--n];
+}
+
 void appendDate(std::string& out, qint64 daysSince2000, bool* bc)
 {
     const Civil c = civilFromDays(daysSince2000 + daysFrom1970To2000);
     *bc = c.year <= 0;
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", *bc ? 1 - c.year : c.year, c.month, c.day);
-    out += text;
+    appendNumber(out, *bc ? 1 - c.year : c.year, 4);
+    out += '-';
+    appendNumber(out, c.month, 2);
+    out += '-';
+    appendNumber(out, c.day, 2);
 }
 
 std::string_view dateText(const char* p, std::string& out)
@@ -261,15 +283,20 @@ std::string_view timestampText(const char* p, std::string& out)
     bool bc = false;
     appendDate(out, days, &bc);
     const qint64 seconds = inDay / 1000000;
-    char text[32];
-    std::snprintf(text, sizeof text, " %02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
-    out += text;
-    if (const qint64 fraction = inDay % 1000000) {
-        std::snprintf(text, sizeof text, ".%06lld", fraction);
-        std::string_view digits(text);
-        while (digits.back() == '0')
-            digits.remove_suffix(1);
-        out += digits;
+    out += ' ';
+    appendNumber(out, seconds / 3600, 2);
+    out += ':';
+    appendNumber(out, seconds / 60 % 60, 2);
+    out += ':';
+    appendNumber(out, seconds % 60, 2);
+    if (qint64 fraction = inDay % 1000000) {
+        int width = 6;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --width;
+        }
+        out += '.';
+        appendNumber(out, fraction, width);
     }
     if (bc)
         out += " BC";
@@ -293,22 +320,16 @@ std::string_view numericText(const char* p, std::string& out)
     out.clear();
     if (sign == 0x4000)
         out += '-';
-    char group[8];
     if (weight < 0)
         out += '0';
-    for (int i = 0; i <= weight; ++i) {
-        std::snprintf(group, sizeof group, i == 0 ? "%d" : "%04d", digit(i));
-        out += group;
-    }
+    for (int i = 0; i <= weight; ++i)
+        appendNumber(out, digit(i), i == 0 ? 1 : 4);
     if (scale > 0) {
         out += '.';
-        std::size_t left = std::size_t(scale);
-        for (int i = weight + 1; left > 0; ++i) {
-            std::snprintf(group, sizeof group, "%04d", digit(i));
-            const std::size_t take = std::min<std::size_t>(4, left);
-            out.append(group, take);
-            left -= take;
-        }
+        const std::size_t end = out.size() + std::size_t(scale);
+        for (int i = weight + 1; out.size() < end; ++i)
+            appendNumber(out, digit(i), 4);
+        out.resize(end);
     }
     return out;
 }
@@ -348,8 +369,8 @@ struct Target {
 // \N for a null) or its binary form (a length before each field, -1 for a null).
 class RowReader {
 public:
-    RowReader(std::vector<Target> targets, std::vector<Wire> wires, bool binary)
-        : m_targets(std::move(targets)), m_wires(std::move(wires)), m_binary(binary) {}
+    RowReader(Target target, std::vector<Wire> wires, bool binary)
+        : m_target(std::move(target)), m_wires(std::move(wires)), m_binary(binary) {}
 
     bool binary() const { return m_binary; }
 
@@ -411,21 +432,20 @@ private:
 
     void emitRow()
     {
-        for (const Target& t : m_targets) {
-            const int row = t.store->appendRow();
-            for (std::size_t col = 0; col < t.from.size(); ++col) {
-                const std::size_t from = std::size_t(t.from[col]);
-                if (from >= m_fields.size() || m_fields[from].null)
-                    continue;
-                if (m_binary)
-                    setBinaryCell(*t.store, row, int(col), t.cells[col], m_wires[from], m_fields[from].bytes, m_scratch);
-                else
-                    setCell(*t.store, row, int(col), t.cells[col], unescaped(m_fields[from].bytes, m_scratch));
-            }
+        const Target& t = m_target;
+        const int row = t.store->appendRow();
+        for (std::size_t col = 0; col < t.from.size(); ++col) {
+            const std::size_t from = std::size_t(t.from[col]);
+            if (from >= m_fields.size() || m_fields[from].null)
+                continue;
+            if (m_binary)
+                setBinaryCell(*t.store, row, int(col), t.cells[col], m_wires[from], m_fields[from].bytes, m_scratch);
+            else
+                setCell(*t.store, row, int(col), t.cells[col], unescaped(m_fields[from].bytes, m_scratch));
         }
     }
 
-    std::vector<Target> m_targets;
+    Target m_target;
     std::vector<Wire> m_wires;
     bool m_binary;
     bool m_headerRead = false;
@@ -497,14 +517,121 @@ QByteArray inCopy(const QString& sql, bool binary)
          + (binary ? QByteArrayLiteral(" WITH (FORMAT binary)") : QByteArray());
 }
 
-void copyRows(PGconn* conn, const QString& sql, RowReader& rows)
+using Message = std::unique_ptr<char, decltype(&PQfreemem)>;
+struct Batch {
+    std::vector<Message> messages;
+    std::vector<int> sizes;
+};
+
+// Rows handed from the connection's thread to a second reader, in batches;
+// a full queue holds the first back, so the rows in flight stay bounded.
+class Handover {
+public:
+    void push(Batch batch)
+    {
+        std::unique_lock lock(m_mutex);
+        m_room.wait(lock, [this] { return m_queue.size() < maxBatches || m_abandoned; });
+        if (m_abandoned)
+            return;
+        m_queue.push_back(std::move(batch));
+        m_ready.notify_one();
+    }
+    void close()
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+        m_ready.notify_one();
+    }
+    // False once closed and empty.
+    bool pop(Batch& batch)
+    {
+        std::unique_lock lock(m_mutex);
+        m_ready.wait(lock, [this] { return !m_queue.empty() || m_closed; });
+        if (m_queue.empty())
+            return false;
+        batch = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_room.notify_one();
+        return true;
+    }
+    void abandon()
+    {
+        std::lock_guard lock(m_mutex);
+        m_abandoned = true;
+        m_queue.clear();
+        m_room.notify_one();
+    }
+
+private:
+    static constexpr std::size_t maxBatches = 64;
+    std::mutex m_mutex;
+    std::condition_variable m_ready, m_room;
+    std::deque<Batch> m_queue;
+    bool m_closed = false;
+    bool m_abandoned = false;
+};
+
+// The follower's store fills on a thread of its own from the same messages:
+// one thread filling both stores would hold the server back.
+class FollowerThread {
+public:
+    explicit FollowerThread(RowReader& rows)
+        : m_thread([this, &rows] {
+              try {
+                  Batch batch;
+                  while (m_handover.pop(batch))
+                      for (std::size_t i = 0; i < batch.messages.size(); ++i)
+                          rows.read(std::string_view(batch.messages[i].get(), std::size_t(batch.sizes[i])));
+              } catch (...) {
+                  m_error = std::current_exception();
+                  m_handover.abandon();
+              }
+          })
+    {
+    }
+    ~FollowerThread() { finish(); }
+
+    void hand(Batch batch) { m_handover.push(std::move(batch)); }
+    // Waits for the follower's last row; rethrows what stopped it.
+    void finish()
+    {
+        if (!m_thread.joinable())
+            return;
+        m_handover.close();
+        m_thread.join();
+        if (m_error)
+            std::rethrow_exception(std::exchange(m_error, nullptr));
+    }
+
+private:
+    Handover m_handover;
+    std::exception_ptr m_error;
+    std::thread m_thread;
+};
+
+void copyRows(PGconn* conn, const QString& sql, RowReader& rows, RowReader* followerRows)
 {
     expect(conn, PQexec(conn, inCopy(sql, rows.binary()).constData()), PGRES_COPY_OUT);
+    std::optional<FollowerThread> follower;
+    if (followerRows)
+        follower.emplace(*followerRows);
+    constexpr std::size_t batchSize = 1024;
+    Batch batch;
     char* line = nullptr;
     int bytes = 0;
     while ((bytes = PQgetCopyData(conn, &line, 0)) > 0) {
-        std::unique_ptr<char, decltype(&PQfreemem)> owned(line, &PQfreemem);
+        Message owned(line, &PQfreemem);
         rows.read(std::string_view(line, std::size_t(bytes)));
+        if (!follower)
+            continue;
+        batch.messages.push_back(std::move(owned));
+        batch.sizes.push_back(bytes);
+        if (batch.messages.size() == batchSize)
+            follower->hand(std::exchange(batch, Batch()));
+    }
+    if (follower) {
+        follower->hand(std::move(batch));
+        follower->finish();
     }
     // The end of the copy, or the error that cut it short.
     expect(conn, PQgetResult(conn), PGRES_COMMAND_OK);
@@ -536,23 +663,26 @@ std::optional<std::vector<SnapshotLoader::Column>> PostgresReader::load(PGconn* 
     const std::optional<Description> leader = describe(conn, sql);
     if (!leader)
         return std::nullopt;
-    std::vector<Target> targets{{&store, {}, leader->cells}};
+    Target all{&store, {}, leader->cells};
     for (int c = 0; c < int(leader->cells.size()); ++c)
-        targets[0].from.push_back(c);
+        all.from.push_back(c);
+    std::optional<Target> followed;
     if (follower) {
         const std::optional<Description> own = describe(conn, follower->sql);
-        std::optional<Target> t = own ? followerTarget(*leader, *own, *follower) : std::nullopt;
-        if (!t)
+        followed = own ? followerTarget(*leader, *own, *follower) : std::nullopt;
+        if (!followed)
             return std::nullopt;
         follower->store->reset(typesOf(*own));
         follower->described = own->columns;
-        targets.push_back(*t);
     }
     store.reset(typesOf(*leader));
     // The binary form costs the server less to write; a real's goes as text.
     const bool binary = std::find(leader->wires.begin(), leader->wires.end(), Wire::Float4) == leader->wires.end();
-    RowReader rows(std::move(targets), leader->wires, binary);
-    copyRows(conn, sql, rows);
+    RowReader rows(all, leader->wires, binary);
+    std::optional<RowReader> followerRows;
+    if (followed)
+        followerRows.emplace(*followed, leader->wires, binary);
+    copyRows(conn, sql, rows, followerRows ? &*followerRows : nullptr);
     store.finishLoading();
     if (follower)
         follower->store->finishLoading();
