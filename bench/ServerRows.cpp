@@ -1,15 +1,16 @@
 #include "ServerRows.h"
 
 #include "Dataset.h"
+#include "PostgresReader.h"
 #include "ProgramRun.h"
 #include "Settings.h"
 #include "ShopStatements.h"
 #include "SnapshotLoader.h"
 #include "StoreSchema.h"
+#include "Timing.h"
 #include "Unit3.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,19 +22,8 @@
 #include <vector>
 
 namespace {
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double secondsOf(const std::function<void()>& body)
-{
-    QElapsedTimer t;
-    t.start();
-    body();
-    return t.nsecsElapsed() / 1e9;
-}
+using Timing::median;
+using Timing::secondsOf;
 
 QString settingsPathOf(const QString& configHome)
 {
@@ -62,10 +52,10 @@ void startupRow(const QString& configHome, int lines, const std::function<void(c
 
 PGconn* libpqOf(const QSqlDatabase& db)
 {
-    const QVariant handle = db.driver()->handle();
-    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
+    PGconn* conn = PostgresReader::handleOf(db);
+    if (!conn)
         throw std::runtime_error("the shop is not on a PostgreSQL server");
-    return *static_cast<PGconn* const*>(handle.data());
+    return conn;
 }
 
 // Every row of the statement copied out by the server, each line handed

@@ -18,6 +18,7 @@
 #include "SqlText.h"
 #include "Startup.h"
 #include "StoreSchema.h"
+#include "Timing.h"
 #include "Unit2.h"
 #include "Unit3.h"
 
@@ -69,19 +70,8 @@ void print()
     std::fflush(stdout);
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double secondsOf(const std::function<void()>& body)
-{
-    QElapsedTimer t;
-    t.start();
-    body();
-    return t.nsecsElapsed() / 1e9;
-}
+using Timing::median;
+using Timing::secondsOf;
 
 // The best of n runs: what the code costs when nothing else on the machine interferes.
 double bestOf(int n, const std::function<void()>& body)
