@@ -104,6 +104,8 @@ void setTimestamp(ColumnStore& store, int row, int col, std::string_view text)
 // A moment's day as "dd.mm.yyyy", the text SqlDialect::dateText asks a server for.
 void setDayText(ColumnStore& store, int row, int col, std::string_view text)
 {
+    if (text == "infinity" || text == "-infinity")
+        return; // the server has no day for it: null
     if (isoDate(text) && (text.size() == 10 || text[10] == ' ')) {
         const char day[10] = {text[8], text[9], '.', text[5], text[6], '.', text[0], text[1], text[2], text[3]};
         return store.setUtf8(row, col, day, 10);

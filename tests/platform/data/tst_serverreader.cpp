@@ -4,8 +4,11 @@
 // caller in the server's words.
 #include "ColumnStore.h"
 #include "Connection.h"
+#include "DataSource.h"
 #include "DatabaseError.h"
+#include "Dataset.h"
 #include "SnapshotLoader.h"
+#include "SnapshotPreload.h"
 #include "StoreSchema.h"
 #include "TestBackend.h"
 
@@ -15,6 +18,7 @@
 #include <QTest>
 
 using Reader = SnapshotLoader::Reader;
+Q_DECLARE_METATYPE(std::vector<SnapshotLoader::FollowColumn>)
 
 namespace {
 struct Snapshot {
@@ -145,6 +149,46 @@ private slots:
         ColumnStore store;
         QVERIFY_THROWS_EXCEPTION(DatabaseError, SnapshotLoader::load(*m_conn, sql, {}, store, Reader::Native));
         QCOMPARE(cellsOf(load(Reader::Automatic, sql)), cellsOf(load(Reader::Generic, sql)));
+    }
+
+    // Two datasets showing the same rows are filled from one read where the
+    // columns taken are the follower's own; where they are not, the follower
+    // is read on its own. Either way it holds what its statement returns.
+    void sharedReadGivesTheFollowersOwnRows_data()
+    {
+        QTest::addColumn<std::vector<SnapshotLoader::FollowColumn>>("columns");
+        QTest::newRow("its columns") << std::vector<SnapshotLoader::FollowColumn>{{0}, {1}, {2, true}};
+        QTest::newRow("other columns: read on its own") << std::vector<SnapshotLoader::FollowColumn>{{1}, {0}, {2, true}};
+        QTest::newRow("a day of a text: read on its own") << std::vector<SnapshotLoader::FollowColumn>{{0}, {1}, {1, true}};
+    }
+    void sharedReadGivesTheFollowersOwnRows()
+    {
+        QFETCH(std::vector<SnapshotLoader::FollowColumn>, columns);
+        const QString followerSql = QStringLiteral("select id, t as \"Текст\", to_char(ts, 'DD.MM.YYYY') as \"Дата\" from awkward order by id");
+        Dataset leader(QStringLiteral("leader"), m_conn.get());
+        leader.setSql({QStringLiteral("select id, t, ts from awkward order by id")});
+        Dataset follower(QStringLiteral("follower"), m_conn.get());
+        follower.setSql({followerSql});
+        Dataset alone(QStringLiteral("alone"), m_conn.get());
+        alone.setSql({followerSql});
+        {
+            SnapshotPreload preload({&leader, &follower});
+            preload.share(&leader, &follower, follower.selectText(), columns);
+            preload.install();
+        }
+        alone.open();
+        auto rowsOf = [](const Dataset& ds) {
+            QStringList out;
+            for (int f = 0; f < ds.fieldCount(); ++f)
+                out << ds.field(f).name;
+            for (int r = 0; r < ds.recordCount(); ++r)
+                for (int f = 0; f < ds.fieldCount(); ++f)
+                    out << ds.value(r, f).toString() + QLatin1Char('/') + QString::number(ds.value(r, f).isNull());
+            return out;
+        };
+        QCOMPARE(follower.recordCount(), 8);
+        QCOMPARE(rowsOf(follower), rowsOf(alone));
+        QCOMPARE(leader.recordCount(), 8);
     }
 
     void serverErrorInTheServersWords_data()
