@@ -1,6 +1,7 @@
 // The large-shop benchmark: one table, every row measured in this run
 // against its baseline, also measured in this run.
 //   xvfb-run -a -s "-screen 0 1600x1000x24" bench_shop [clients cars lines]
+//   ... bench_shop --server [clients cars lines | --shop FOLDER]: the server's table (see ServerRows)
 // Without an X display the rows that start the real program are left out.
 #include "ArchivePeriod.h"
 #include "ArchiveSort.h"
@@ -11,11 +12,13 @@
 #include "DemoSetup.h"
 #include "ProgramRun.h"
 #include "RawSqlite.h"
+#include "ServerRows.h"
 #include "Settings.h"
 #include "ShopGenerator.h"
 #include "SqlText.h"
 #include "Startup.h"
 #include "StoreSchema.h"
+#include "Timing.h"
 #include "Unit2.h"
 #include "Unit3.h"
 
@@ -67,19 +70,8 @@ void print()
     std::fflush(stdout);
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double secondsOf(const std::function<void()>& body)
-{
-    QElapsedTimer t;
-    t.start();
-    body();
-    return t.nsecsElapsed() / 1e9;
-}
+using Timing::median;
+using Timing::secondsOf;
 
 // The best of n runs: what the code costs when nothing else on the machine interferes.
 double bestOf(int n, const std::function<void()>& body)
@@ -441,6 +433,41 @@ void archiveMoveRow(const Shop& big)
 }
 }
 
+namespace {
+// "--server [clients cars lines]" writes a shop into a new database on the
+// server libpq reaches and drops it afterwards; "--server --shop FOLDER"
+// runs on one that "generate FOLDER ... --server DATABASE" wrote.
+int serverTable(QStringList args, ShopSize size, const QTemporaryDir& dir)
+{
+    args.removeAll(QStringLiteral("--server"));
+    const qsizetype shopAt = args.indexOf(QStringLiteral("--shop"));
+    const bool reuse = shopAt >= 0 && shopAt + 1 < args.size();
+    if (!reuse && args.size() > 3 && args[1].toInt() > 0)
+        size = {args[1].toInt(), args[2].toInt(), args[3].toInt()};
+    const QString database = QStringLiteral("bench_shop_%1").arg(QCoreApplication::applicationPid());
+    int rc = 0;
+    try {
+        QString configHome;
+        if (reuse) {
+            configHome = QDir(args.at(shopAt + 1)).filePath(QStringLiteral("config"));
+        } else {
+            note("generating the shop on the server");
+            configHome = makeShop(dir.filePath(QStringLiteral("server")), &size, database).configHome;
+        }
+        ServerRows::run(configHome, [](const ServerRow& r) {
+            addRatio(r.operation, r.measured, r.baseline, r.unit, r.limit, true, r.extra);
+        });
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "benchmark failed: %s\n", e.what());
+        rc = 1;
+    }
+    if (!reuse)
+        ServerRows::dropDatabase(database);
+    print();
+    return rc;
+}
+}
+
 int main(int argc, char** argv)
 {
     // This process draws off screen; the program it starts draws on the display.
@@ -487,6 +514,8 @@ int main(int argc, char** argv)
         }
         return 0;
     }
+    if (app.arguments().contains(QStringLiteral("--server")))
+        return serverTable(app.arguments(), size, dir);
     try {
         note("generating the shops");
         QElapsedTimer t;

@@ -1,5 +1,6 @@
 #include "ShopStatements.h"
 
+#include "SnapshotLoader.h"
 #include "SqlDialect.h"
 #include "StoreSchema.h"
 
@@ -112,6 +113,23 @@ StatementDef ShopStatements::definition(ShopStatement which, const SqlDialect& d
         return lines({QStringLiteral("delete from kolvaturParadox "), QStringLiteral("where idCust='q'")});
     }
     return {};
+}
+
+std::vector<SnapshotLoader::FollowColumn> ShopStatements::archiveListFromTable()
+{
+    const TableSpec* archive = StoreSchema::shop().table(QStringLiteral("orderAll"));
+    auto at = [archive](const QString& name) {
+        for (std::size_t i = 0; i < archive->columns.size(); ++i)
+            if (archive->columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    };
+    // In the order archiveList() names them.
+    std::vector<SnapshotLoader::FollowColumn> columns;
+    for (const char* name : {"LineId", "idcust", "Firm", "number", "description", "kol", "cena"})
+        columns.push_back({at(QLatin1String(name))});
+    columns.push_back({at(QStringLiteral("Date")), true});
+    return columns;
 }
 
 QString ShopStatements::archivePeriodCondition(const SqlDialect& d)

@@ -9,8 +9,12 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class SqlDialect;
+namespace SnapshotLoader {
+struct FollowColumn;
+}
 
 enum class ShopStatement {
     ClientList,       // ADOQuery1
@@ -67,6 +71,10 @@ QString addCarValues();
 // The order slot of the archive list. The words are plain column names that
 // every backend we speak reads as they are.
 QString archiveOrder(ArchiveSortKey key, bool descending);
+// The archive list's columns (with no period and no order) as taken from
+// the rows of the whole archive table, read in its schema's column order:
+// the list's own columns in turn, then the day of its date as text.
+std::vector<SnapshotLoader::FollowColumn> archiveListFromTable();
 // The archive move's statement lines, and the query of the line bound it uses.
 ArchiveMoveText archiveMove(const SqlDialect& dialect);
 QString lastCurrentOrderLine(const SqlDialect& dialect);

@@ -101,10 +101,15 @@ TDataModule3::TDataModule3(const Settings& settings, QObject* parent, Loading lo
     createDatasets();
     createDataSources();
     linkDetails();
-    if (loading == Loading::Background)
+    if (loading == Loading::Background) {
         m_preload = new SnapshotPreload(openedAtLoad(), this);
-    else
+        // A server sends the archive once for both datasets that show it
+        // whole; the embedded store reads each faster on a core of its own.
+        if (shop.driver != QLatin1String("QSQLITE"))
+            m_preload->share(ADOTable1, ADOQuery2, ADOQuery2->selectText(), ShopStatements::archiveListFromTable());
+    } else {
         openAtLoad();
+    }
 }
 
 TDataModule3::~TDataModule3()

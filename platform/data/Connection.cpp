@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "DatabaseError.h"
+#include "PostgresReader.h"
 #include "SqlText.h"
 #include "SqliteDialect.h"
 
@@ -38,10 +39,7 @@ bool serverConnectionLost(const QSqlDatabase& db)
 {
     if (!db.isOpen())
         return true; // the driver itself closes a connection it found broken
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
-        return false;
-    PGconn* native = *static_cast<PGconn* const*>(handle.data());
+    PGconn* native = PostgresReader::handleOf(db);
     return native && PQstatus(native) == CONNECTION_BAD;
 }
 

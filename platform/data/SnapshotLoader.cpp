@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "DatabaseError.h"
+#include "PostgresReader.h"
 #include "SqlText.h"
 
 #include <QDateTime>
@@ -11,6 +12,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -221,6 +223,28 @@ std::vector<SnapshotLoader::Column> loadWithSqlite(sqlite3* db, const SqlDialect
     store.finishLoading();
     return columns;
 }
+
+// ---------------------------------------------------------------- PostgreSQL
+
+void spellAsWritten(const QString& sql, std::vector<SnapshotLoader::Column>& columns)
+{
+    for (SnapshotLoader::Column& c : columns)
+        c.name = spelledAsWritten(sql, c.name);
+}
+
+std::optional<std::vector<SnapshotLoader::Column>> loadWithLibpq(const QSqlDatabase& db, const QString& sql, ColumnStore& store,
+                                                                 PostgresReader::Follower* follower = nullptr)
+{
+    pg_conn* handle = PostgresReader::idleHandle(db);
+    if (!handle || !SqlText::placeholders(sql).isEmpty() || (follower && !SqlText::placeholders(follower->sql).isEmpty()))
+        return std::nullopt;
+    std::optional<std::vector<SnapshotLoader::Column>> columns = PostgresReader::load(handle, sql, store, follower);
+    if (columns)
+        spellAsWritten(sql, *columns);
+    if (columns && follower)
+        spellAsWritten(follower->sql, follower->described);
+    return columns;
+}
 }
 
 std::vector<SnapshotLoader::Column> SnapshotLoader::load(const Connection& connection, const QString& sql,
@@ -236,7 +260,22 @@ std::vector<SnapshotLoader::Column> SnapshotLoader::load(const QSqlDatabase& db,
         return loadWithQuery(db, dialect, sql, params, store);
     if (sqlite3* handle = sqliteHandle(db))
         return loadWithSqlite(handle, dialect, sql, params, store);
+    if (auto columns = loadWithLibpq(db, sql, store))
+        return *columns;
     if (reader == Reader::Native)
-        fail(QStringLiteral("The native reader needs an open SQLite connection"));
+        fail(QStringLiteral("The native reader needs an open SQLite connection, or a server connection and a statement "
+                            "without parameters whose columns it converts"));
     return loadWithQuery(db, dialect, sql, params, store);
+}
+
+bool SnapshotLoader::loadShared(const QSqlDatabase& db, const QString& sql, Snapshot& rows, const QString& followerSql,
+                                const std::vector<FollowColumn>& columns, Snapshot& followerRows)
+{
+    PostgresReader::Follower follower{followerSql, columns, &followerRows.store, {}};
+    std::optional<std::vector<Column>> read = loadWithLibpq(db, sql, rows.store, &follower);
+    if (!read)
+        return false;
+    rows.columns = std::move(*read);
+    followerRows.columns = std::move(follower.described);
+    return true;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Reads every row of a statement into a ColumnStore and describes its fields.
-// SQLite files are read through SQLite's own API, straight into the compact
-// columns (several times faster than a QVariant per cell); every other
-// backend goes through QSqlQuery.
+// SQLite files are read through SQLite's own API, a PostgreSQL server's
+// statements without parameters through libpq's COPY, straight into the
+// compact columns (several times faster than a QVariant per cell); the rest
+// goes through QSqlQuery.
 #include "ColumnStore.h"
 #include "FieldDef.h"
 #include "KeyIndex.h"
@@ -20,8 +21,10 @@ struct Column {
     QString name;
     FieldType type;
 };
-// Native: SQLite's own API, only on an open SQLite connection. Generic:
-// QSqlQuery, any backend. Automatic: Native on SQLite, Generic elsewhere.
+// Native: SQLite's own API on an open SQLite connection; libpq's on a server
+// for a statement without parameters whose column types it converts; an
+// error otherwise. Generic: QSqlQuery, any backend. Automatic: Native where
+// it reads the statement, Generic elsewhere.
 // Both type the columns by the same rules, so either fills the same store.
 enum class Reader { Automatic, Native, Generic };
 // Runs sql with params and fills store; returns the result's columns.
@@ -40,4 +43,18 @@ struct Snapshot {
     KeyIndex index;
     QString indexField; // the field `index` is built on; empty when none
 };
+
+// A column of a statement whose rows are another's (see SnapshotPreload::share):
+// that statement's column `from`, or with dayText its day as "dd.mm.yyyy"
+// text, as SqlDialect::dateText asks a server for.
+struct FollowColumn {
+    int from;
+    bool dayText = false;
+};
+// Reads sql once into `rows` and fills `followerRows` from the same rows,
+// where the server's own reader takes both statements (the follower's is
+// described, not run, and must give the columns taken); returns false,
+// reading nothing, elsewhere. Throws DatabaseError as load() does.
+bool loadShared(const QSqlDatabase& db, const QString& sql, Snapshot& rows, const QString& followerSql,
+                const std::vector<FollowColumn>& columns, Snapshot& followerRows);
 }

@@ -18,8 +18,30 @@ SnapshotPreload::SnapshotPreload(const QList<Dataset*>& datasets, QObject* paren
     for (Dataset* ds : datasets)
         m_jobs.push_back(std::make_unique<Job>(Job{ds, ds->connection(), &ds->connection()->dialect(),
                                                    ds->selectText(), ds->params(), ds->linkFieldName(), std::nullopt,
-                                                   QString()}));
+                                                   QString(), nullptr, {}, false}));
     m_left = int(m_jobs.size());
+}
+
+SnapshotPreload::Job* SnapshotPreload::jobOf(const Dataset* dataset) const
+{
+    for (const auto& job : m_jobs)
+        if (job->dataset == dataset)
+            return job.get();
+    return nullptr;
+}
+
+void SnapshotPreload::share(Dataset* leader, Dataset* follower, const QString& followerSql,
+                            std::vector<SnapshotLoader::FollowColumn> columns)
+{
+    Job* lead = jobOf(leader);
+    Job* follow = jobOf(follower);
+    // Only the statement the caller vouched for: a changed one is read as it stands.
+    if (m_started || !lead || !follow || lead == follow || lead->follower || follow->followed || follow->follower
+        || lead->connection != follow->connection || follow->sql != followerSql || !follow->params.isEmpty())
+        return;
+    lead->follower = follow;
+    lead->followColumns = std::move(columns);
+    follow->followed = true;
 }
 
 void SnapshotPreload::start()
@@ -29,7 +51,14 @@ void SnapshotPreload::start()
     if (m_jobs.empty())
         QMetaObject::invokeMethod(this, &SnapshotPreload::finished, Qt::QueuedConnection);
     for (const auto& job : m_jobs)
-        m_pool.start([this, j = job.get()] { read(*j); });
+        if (!job->followed)
+            m_pool.start([this, j = job.get()] { read(*j); });
+}
+
+void SnapshotPreload::ended()
+{
+    if (--m_left == 0)
+        QMetaObject::invokeMethod(this, &SnapshotPreload::finished, Qt::QueuedConnection);
 }
 
 SnapshotPreload::~SnapshotPreload()
@@ -58,18 +87,41 @@ void buildIndex(SnapshotLoader::Snapshot& rows, const QString& field)
 }
 }
 
+// The leader's rows and its follower's in one read, where the reader can;
+// false when the follower is to be read on its own.
+bool SnapshotPreload::readShared(const QSqlDatabase& db, Job& job)
+{
+    Job& follower = *job.follower;
+    SnapshotLoader::Snapshot rows, followerRows;
+    try {
+        if (!SnapshotLoader::loadShared(db, job.sql, rows, follower.sql, job.followColumns, followerRows))
+            return false;
+        buildIndex(rows, job.linkField);
+        buildIndex(followerRows, follower.linkField);
+        job.rows = std::move(rows);
+        follower.rows = std::move(followerRows);
+    } catch (const DatabaseError& e) {
+        job.error = follower.error = e.databaseMessage();
+    }
+    return true;
+}
+
 void SnapshotPreload::read(Job& job)
 {
     const QString name = QStringLiteral("%1-preload-%2").arg(job.connection->name()).arg(quintptr(&job), 0, 16);
+    bool followerRead = false;
     try {
         QSqlDatabase db = job.connection->openCopy(name);
         try {
-            SnapshotLoader::Snapshot rows;
             if (job.sql.isEmpty())
                 throw DatabaseError(QString(), QStringLiteral("No SQL statement to open"));
-            rows.columns = SnapshotLoader::load(db, *job.dialect, job.sql, job.params, rows.store);
-            buildIndex(rows, job.linkField);
-            job.rows = std::move(rows);
+            followerRead = job.follower && readShared(db, job);
+            if (!job.rows && job.error.isEmpty()) {
+                SnapshotLoader::Snapshot rows;
+                rows.columns = SnapshotLoader::load(db, *job.dialect, job.sql, job.params, rows.store);
+                buildIndex(rows, job.linkField);
+                job.rows = std::move(rows);
+            }
         } catch (const DatabaseError& e) {
             job.error = e.databaseMessage();
         } catch (const std::exception& e) {
@@ -80,8 +132,11 @@ void SnapshotPreload::read(Job& job)
         job.error = e.databaseMessage();
     }
     QSqlDatabase::removeDatabase(name);
-    if (--m_left == 0)
-        QMetaObject::invokeMethod(this, &SnapshotPreload::finished, Qt::QueuedConnection);
+    if (job.follower && !followerRead)
+        m_pool.start([this, f = job.follower] { read(*f); });
+    else if (job.follower)
+        ended();
+    ended();
 }
 
 void SnapshotPreload::install()

@@ -27,6 +27,13 @@ public:
     // Waits for reads still running: a worker must not outlive its dataset's connection.
     ~SnapshotPreload() override;
 
+    // The follower's rows are the leader's (its statement, followerSql, asks
+    // the same table in the same order for the columns given): on a server
+    // both are filled from one read. A follower whose statement is no longer
+    // followerSql, or that binds parameters, is read on its own, as is one
+    // whose columns the server's reader does not find as given. Before start().
+    void share(Dataset* leader, Dataset* follower, const QString& followerSql,
+               std::vector<SnapshotLoader::FollowColumn> columns);
     // Starts the reads; a second call does nothing. The caller picks the
     // moment: reads take every core, and the first window needs one to appear.
     void start();
@@ -51,8 +58,14 @@ private:
         QString linkField; // the dataset's link field: its index is built here too
         std::optional<SnapshotLoader::Snapshot> rows;
         QString error;
+        Job* follower = nullptr; // read with this one where it can be
+        std::vector<SnapshotLoader::FollowColumn> followColumns;
+        bool followed = false;   // read by its leader's job
     };
+    Job* jobOf(const Dataset* dataset) const;
     void read(Job& job);
+    bool readShared(const QSqlDatabase& db, Job& job);
+    void ended();
 
     std::vector<std::unique_ptr<Job>> m_jobs;
     QThreadPool m_pool;

@@ -1,7 +1,9 @@
 // The data module over the demo stores: its components, statement texts,
-// start-up set and links, as the windows rely on them.
+// start-up set and links, as the windows rely on them; on a server too,
+// where the archive is read once for both datasets that show it.
 #include "DatabaseError.h"
 #include "ShopFixture.h"
+#include "TestBackend.h"
 #include "Unit3.h"
 
 #include <QCoreApplication>
@@ -147,6 +149,9 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, value);
         QFETCH(QString, message);
+        // A server shop has no files to miss: only the driver case applies there.
+        if (TestBackend::onServer() && key != QLatin1String(Settings::DatabaseDriver))
+            QSKIP("a case of the embedded store's files");
         delete m_dm;
         m_dm = nullptr;
         m_shop->settings->setValue(key, value);

@@ -1,0 +1,372 @@
+#include "PostgresReader.h"
+
+#include "DatabaseError.h"
+#include "PostgresValues.h"
+
+#include <QSqlDriver>
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <libpq-fe.h>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace {
+using namespace PostgresValues;
+
+[[noreturn]] void fail(PGconn* conn)
+{
+    throw DatabaseError(QString(), QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+}
+
+using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+Result expect(PGconn* conn, PGresult* raw, ExecStatusType status)
+{
+    Result result(raw, &PQclear);
+    if (!result || PQresultStatus(result.get()) != status)
+        fail(conn);
+    return result;
+}
+
+// ---------------------------------------------------------------- rows
+
+// Where a row's fields go: each column of the store takes the row's field `from`.
+struct Target {
+    ColumnStore* store;
+    std::vector<int> from;
+    std::vector<Cell> cells;
+};
+
+// One row of COPY's output at a time, in its text form (fields between tabs,
+// \N for a null) or its binary form (a length before each field, -1 for a null).
+class RowReader {
+public:
+    RowReader(Target target, std::vector<Wire> wires, bool binary)
+        : m_target(std::move(target)), m_wires(std::move(wires)), m_binary(binary) {}
+
+    bool binary() const { return m_binary; }
+
+    void read(std::string_view data)
+    {
+        if (m_binary)
+            readBinary(data);
+        else
+            readText(data);
+    }
+
+private:
+    struct Field {
+        std::string_view bytes;
+        bool null;
+    };
+
+    void readText(std::string_view line)
+    {
+        if (!line.empty() && line.back() == '\n')
+            line.remove_suffix(1);
+        m_fields.clear();
+        for (std::size_t start = 0;;) {
+            const std::size_t end = line.find('\t', start);
+            const std::string_view field = line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+            m_fields.push_back({field, field == "\\N"});
+            if (end == std::string_view::npos)
+                break;
+            start = end + 1;
+        }
+        emitRow();
+    }
+
+    // The first message starts with the header: its signature, flags and extension.
+    void readBinary(std::string_view data)
+    {
+        static constexpr std::string_view signature("PGCOPY\n\377\r\n\0", 11);
+        if (!m_headerRead && data.substr(0, signature.size()) == signature && data.size() >= 19) {
+            const std::size_t extension = std::size_t(bigEndian<qint32>(data.data() + 15));
+            data.remove_prefix(std::min(data.size(), 19 + extension));
+            m_headerRead = true;
+        }
+        while (data.size() >= 2) {
+            const qint16 count = bigEndian<qint16>(data.data());
+            data.remove_prefix(2);
+            if (count < 0)
+                return; // the trailer
+            m_fields.clear();
+            for (int i = 0; i < count && data.size() >= 4; ++i) {
+                const qint32 length = bigEndian<qint32>(data.data());
+                data.remove_prefix(4);
+                const std::size_t n = length < 0 ? 0 : std::min(data.size(), std::size_t(length));
+                m_fields.push_back({data.substr(0, n), length < 0});
+                data.remove_prefix(n);
+            }
+            emitRow();
+        }
+    }
+
+    void emitRow()
+    {
+        const Target& t = m_target;
+        const int row = t.store->appendRow();
+        for (std::size_t col = 0; col < t.from.size(); ++col) {
+            const std::size_t from = std::size_t(t.from[col]);
+            if (from >= m_fields.size() || m_fields[from].null)
+                continue;
+            if (m_binary)
+                setBinaryCell(*t.store, row, int(col), t.cells[col], m_wires[from], m_fields[from].bytes, m_scratch);
+            else
+                setCell(*t.store, row, int(col), t.cells[col], unescaped(m_fields[from].bytes, m_scratch));
+        }
+    }
+
+    Target m_target;
+    std::vector<Wire> m_wires;
+    bool m_binary;
+    bool m_headerRead = false;
+    std::vector<Field> m_fields;
+    std::string m_scratch;
+};
+
+// A statement's columns as the server describes it, without running it;
+// nothing when a column has a type this reader does not convert.
+struct Description {
+    std::vector<SnapshotLoader::Column> columns;
+    std::vector<Cell> cells;
+    std::vector<Wire> wires;
+};
+
+std::optional<Description> describe(PGconn* conn, const QString& sql)
+{
+    expect(conn, PQprepare(conn, "", sql.toUtf8().constData(), 0, nullptr), PGRES_COMMAND_OK);
+    const Result described = expect(conn, PQdescribePrepared(conn, ""), PGRES_COMMAND_OK);
+    Description d;
+    for (int c = 0; c < PQnfields(described.get()); ++c) {
+        const std::optional<Cell> cell = cellOf(PQftype(described.get(), c));
+        if (!cell)
+            return std::nullopt;
+        d.cells.push_back(*cell);
+        d.wires.push_back(wireOf(PQftype(described.get(), c)));
+        d.columns.push_back({QString::fromUtf8(PQfname(described.get(), c)), fieldTypeOf(*cell)});
+    }
+    return d;
+}
+
+std::vector<FieldType> typesOf(const Description& d)
+{
+    std::vector<FieldType> types;
+    for (const auto& c : d.columns)
+        types.push_back(c.type);
+    return types;
+}
+
+// The follower's own statement must give, column by column, what is taken
+// from the leader's rows: a leader's column of the same type, or its day as text.
+std::optional<Target> followerTarget(const Description& leader, const Description& follower,
+                                     const PostgresReader::Follower& f)
+{
+    if (follower.columns.size() != f.columns.size())
+        return std::nullopt;
+    Target t{f.store, {}, {}};
+    for (std::size_t c = 0; c < f.columns.size(); ++c) {
+        const SnapshotLoader::FollowColumn& taken = f.columns[c];
+        if (taken.from < 0 || std::size_t(taken.from) >= leader.cells.size())
+            return std::nullopt;
+        const Cell source = leader.cells[std::size_t(taken.from)];
+        const bool day = taken.dayText && (source == Cell::Timestamp || source == Cell::Date);
+        if (day ? follower.cells[c] != Cell::Text : (taken.dayText || follower.cells[c] != source))
+            return std::nullopt;
+        t.from.push_back(taken.from);
+        t.cells.push_back(day ? Cell::DayText : source);
+    }
+    return t;
+}
+
+// A statement ends where a trailing ';' would end COPY's own parentheses.
+QByteArray inCopy(const QString& sql, bool binary)
+{
+    QString body = sql.trimmed();
+    while (body.endsWith(QLatin1Char(';')))
+        body = body.chopped(1).trimmed();
+    return QByteArrayLiteral("COPY (") + body.toUtf8() + QByteArrayLiteral(") TO STDOUT")
+         + (binary ? QByteArrayLiteral(" WITH (FORMAT binary)") : QByteArray());
+}
+
+using Message = std::unique_ptr<char, decltype(&PQfreemem)>;
+struct Batch {
+    std::vector<Message> messages;
+    std::vector<int> sizes;
+};
+
+// Rows handed from the connection's thread to a second reader, in batches;
+// a full queue holds the first back, so the rows in flight stay bounded.
+class Handover {
+public:
+    void push(Batch batch)
+    {
+        std::unique_lock lock(m_mutex);
+        m_room.wait(lock, [this] { return m_queue.size() < maxBatches || m_abandoned; });
+        if (m_abandoned)
+            return;
+        m_queue.push_back(std::move(batch));
+        m_ready.notify_one();
+    }
+    void close()
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+        m_ready.notify_one();
+    }
+    // False once closed and empty.
+    bool pop(Batch& batch)
+    {
+        std::unique_lock lock(m_mutex);
+        m_ready.wait(lock, [this] { return !m_queue.empty() || m_closed; });
+        if (m_queue.empty())
+            return false;
+        batch = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_room.notify_one();
+        return true;
+    }
+    void abandon()
+    {
+        std::lock_guard lock(m_mutex);
+        m_abandoned = true;
+        m_queue.clear();
+        m_room.notify_one();
+    }
+
+private:
+    static constexpr std::size_t maxBatches = 64;
+    std::mutex m_mutex;
+    std::condition_variable m_ready, m_room;
+    std::deque<Batch> m_queue;
+    bool m_closed = false;
+    bool m_abandoned = false;
+};
+
+// The follower's store fills on a thread of its own from the same messages:
+// one thread filling both stores would hold the server back.
+class FollowerThread {
+public:
+    explicit FollowerThread(RowReader& rows)
+        : m_thread([this, &rows] {
+              try {
+                  Batch batch;
+                  while (m_handover.pop(batch))
+                      for (std::size_t i = 0; i < batch.messages.size(); ++i)
+                          rows.read(std::string_view(batch.messages[i].get(), std::size_t(batch.sizes[i])));
+              } catch (...) {
+                  m_error = std::current_exception();
+                  m_handover.abandon();
+              }
+          })
+    {
+    }
+    // The leader's read failed: the follower ends with what it was handed.
+    ~FollowerThread() { stop(); }
+
+    void hand(Batch batch) { m_handover.push(std::move(batch)); }
+    // Waits for the follower's last row; rethrows what stopped it.
+    void finish()
+    {
+        stop();
+        if (m_error)
+            std::rethrow_exception(std::exchange(m_error, nullptr));
+    }
+
+private:
+    void stop()
+    {
+        if (!m_thread.joinable())
+            return;
+        m_handover.close();
+        m_thread.join();
+    }
+
+    Handover m_handover;
+    std::exception_ptr m_error;
+    std::thread m_thread;
+};
+
+void copyRows(PGconn* conn, const QString& sql, RowReader& rows, RowReader* followerRows)
+{
+    expect(conn, PQexec(conn, inCopy(sql, rows.binary()).constData()), PGRES_COPY_OUT);
+    std::optional<FollowerThread> follower;
+    if (followerRows)
+        follower.emplace(*followerRows);
+    constexpr std::size_t batchSize = 1024;
+    Batch batch;
+    char* line = nullptr;
+    int bytes = 0;
+    while ((bytes = PQgetCopyData(conn, &line, 0)) > 0) {
+        Message owned(line, &PQfreemem);
+        rows.read(std::string_view(line, std::size_t(bytes)));
+        if (!follower)
+            continue;
+        batch.messages.push_back(std::move(owned));
+        batch.sizes.push_back(bytes);
+        if (batch.messages.size() == batchSize)
+            follower->hand(std::exchange(batch, Batch()));
+    }
+    if (follower) {
+        follower->hand(std::move(batch));
+        follower->finish();
+    }
+    // The end of the copy, or the error that cut it short.
+    expect(conn, PQgetResult(conn), PGRES_COMMAND_OK);
+    while (PGresult* rest = PQgetResult(conn))
+        PQclear(rest);
+}
+}
+
+PGconn* PostgresReader::handleOf(const QSqlDatabase& db)
+{
+    const QVariant handle = db.isValid() && db.driver() ? db.driver()->handle() : QVariant();
+    // Qt names the type as the compiler spells it, after libpq's typedef.
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.data());
+}
+
+PGconn* PostgresReader::idleHandle(const QSqlDatabase& db)
+{
+    PGconn* conn = db.isOpen() ? handleOf(db) : nullptr;
+    // A statement of Qt's still fetching its rows owns the connection.
+    return conn && PQtransactionStatus(conn) != PQTRANS_ACTIVE ? conn : nullptr;
+}
+
+std::optional<std::vector<SnapshotLoader::Column>> PostgresReader::load(PGconn* conn, const QString& sql, ColumnStore& store,
+                                                                       Follower* follower)
+{
+    // COPY tells nothing of its columns: the statement described first does.
+    const std::optional<Description> leader = describe(conn, sql);
+    if (!leader)
+        return std::nullopt;
+    Target all{&store, {}, leader->cells};
+    for (int c = 0; c < int(leader->cells.size()); ++c)
+        all.from.push_back(c);
+    std::optional<Target> followed;
+    if (follower) {
+        const std::optional<Description> own = describe(conn, follower->sql);
+        followed = own ? followerTarget(*leader, *own, *follower) : std::nullopt;
+        if (!followed)
+            return std::nullopt;
+        follower->store->reset(typesOf(*own));
+        follower->described = own->columns;
+    }
+    store.reset(typesOf(*leader));
+    // The binary form costs the server less to write; a real's goes as text.
+    const bool binary = std::find(leader->wires.begin(), leader->wires.end(), Wire::Float4) == leader->wires.end();
+    RowReader rows(all, leader->wires, binary);
+    std::optional<RowReader> followerRows;
+    if (followed)
+        followerRows.emplace(*followed, leader->wires, binary);
+    copyRows(conn, sql, rows, followerRows ? &*followerRows : nullptr);
+    store.finishLoading();
+    if (follower)
+        follower->store->finishLoading();
+    return leader->columns;
+}
