@@ -103,16 +103,20 @@ std::unique_ptr<SqliteFile> openForCopy(const QString& path)
 {
     if (!QFileInfo(path).isFile())
         throw DatabaseError(backupSource, QStringLiteral("The store %1 does not exist").arg(shown(path)));
-    auto source = std::make_unique<SqliteFile>(backupSource, path, SQLITE_OPEN_READONLY);
+    // Opened for writing where the file allows it, though only read: the
+    // journal of a writer killed mid-transaction is rolled back only by a
+    // connection that may write, and a read-only one is refused the store.
+    auto source = std::make_unique<SqliteFile>(backupSource, path, SQLITE_OPEN_READWRITE);
     // A busy writer can outlast the busy timeout's own retries; it lets go within moments.
     for (int tries = 0;; ++tries) {
         source->exec("BEGIN");
         const int rc = sqlite3_exec(source->handle(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK)
             return source;
+        const QString reason = QString::fromUtf8(sqlite3_errmsg(source->handle()));
         source->exec("ROLLBACK");
         if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || tries == 20)
-            source->fail(QStringLiteral("Cannot read %1").arg(shown(path)));
+            throw DatabaseError(backupSource, QStringLiteral("Cannot read %1: %2").arg(shown(path), reason));
         QThread::msleep(50);
     }
 }

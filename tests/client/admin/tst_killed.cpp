@@ -27,10 +27,13 @@
 #include <QThread>
 #include <QUuid>
 
+#include <sqlite3.h>
+
 #include <csignal>
 #include <map>
 #include <memory>
 #include <random>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -280,7 +283,87 @@ class KilledTest : public QObject {
         return file;
     }
 
+    // A writer killed with its transaction's pages in the store: its journal
+    // stays, and only a program that may write the store can roll it back.
+    static void killWriterMidTransaction(const QString& store)
+    {
+        const QByteArray name = QFile::encodeName(store);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            sqlite3* db = nullptr;
+            sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            // A cache of two pages spills the inserts into the store before the commit.
+            sqlite3_exec(db, "PRAGMA cache_size = 2; BEGIN; "
+                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                             "INSERT INTO orderNow (idcust, Firm, number, Kol, cena) SELECT 1, 'HALF', 'H' || i, 1, i FROM n",
+                         nullptr, nullptr, nullptr);
+            ::raise(SIGKILL);
+            ::_exit(1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        QVERIFY(QFileInfo::exists(store + QStringLiteral("-journal")));
+        // The journal is hot: a read-only reader is refused.
+        sqlite3* reader = nullptr;
+        sqlite3_open_v2(name.constData(), &reader, SQLITE_OPEN_READONLY, nullptr);
+        const int rc = sqlite3_exec(reader, "SELECT count(*) FROM orderNow", nullptr, nullptr, nullptr);
+        sqlite3_close(reader);
+        QVERIFY2(rc != SQLITE_OK, "the killed writer left no journal to roll back");
+    }
+
 private slots:
+    // The next program after a writer killed mid-transaction works and sees
+    // the store as it was before that transaction.
+    void commandAfterAKilledWriterRollsItBack_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("midTransaction");
+        for (const char* command : {"backup", "check", "restore"}) {
+            QTest::addRow("%s after a writer killed mid-transaction", command) << command << true;
+            // Killed right after it made its journal: an empty one, which SQLite does not roll back nor remove.
+            QTest::addRow("%s after a writer killed making its journal", command) << command << false;
+        }
+    }
+
+    void commandAfterAKilledWriterRollsItBack()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, midTransaction);
+        if (TestBackend::onServer())
+            QSKIP("the server rolls a lost session's transaction back itself");
+        m_scratch = std::make_unique<ShopFixture>();
+        m_shop = std::make_unique<ShopFixture>();
+        const QString backupFile = m_shop->path(QStringLiteral("before.kbak"));
+        std::vector<Run> runs;
+        runs.push_back(admin(QStringLiteral("backup"), backupFile, *m_shop, false));
+        finish(runs);
+        QVERIFY2(runs[0].succeeded(), runs[0].err.constData());
+        const StoreState before = stateOf(*m_shop);
+
+        const QString store = shopStoreParams(*m_shop->settings).database;
+        if (midTransaction)
+            killWriterMidTransaction(store);
+        else
+            QVERIFY(QFile(store + QStringLiteral("-journal")).open(QIODevice::WriteOnly));
+        if (QTest::currentTestFailed())
+            return;
+        const QString file = command == QLatin1String("backup") ? m_shop->path(QStringLiteral("after.kbak")) : backupFile;
+        runs.clear();
+        runs.push_back(command == QLatin1String("check") ? start(command, QStringLiteral(KOLVATUR_ADMIN), {command}, *m_shop, false)
+                                                         : admin(command, file, *m_shop, false));
+        finish(runs);
+        QVERIFY2(runs[0].succeeded(), (runs[0].out + runs[0].err).constData());
+        if (command == QLatin1String("backup")) {
+            Backup after{file, false, {}};
+            learn(after);
+            QVERIFY(after.content.sameAs(before));
+        }
+        const StoreState now = stateOf(*m_shop);
+        QVERIFY(now.damage.isEmpty());
+        QVERIFY(now.sameAs(before));
+    }
+
     void killedProgramsLoseAndDuplicateNothing()
     {
         m_scratch = std::make_unique<ShopFixture>();
