@@ -172,6 +172,8 @@ class KilledTest : public QObject {
     // What a killed program was doing, as far as it said.
     static QString killMoment(const Run& run)
     {
+        if (run.what == QLatin1String("import-cars"))
+            return QStringLiteral("in an import");
         if (run.what != QLatin1String("workstation"))
             return QStringLiteral("in a ") + run.what;
         const QByteArray last = run.out.trimmed().split('\n').last();
