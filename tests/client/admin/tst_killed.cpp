@@ -53,6 +53,7 @@ struct Run {
     QString what;
     std::unique_ptr<QProcess> process;
     qint64 killAt = -1;
+    qint64 endedAt = -1;
     bool killed = false;
     QByteArray out;
     QByteArray err;
@@ -158,14 +159,15 @@ class KilledTest : public QObject {
                     ::kill(-pid_t(run.process->processId()), SIGKILL);
                     run.killed = true;
                 }
-                run.process->waitForFinished(2);
+                if (run.process->waitForFinished(2))
+                    run.endedAt = clock.elapsed();
             }
         }
         for (Run& run : runs) {
             run.out = run.process->readAllStandardOutput();
             run.err = run.process->readAllStandardError();
             if (run.succeeded())
-                m_duration[run.what] = std::max<qint64>(clock.elapsed(), 20);
+                m_duration[run.what] = std::max<qint64>(run.endedAt < 0 ? clock.elapsed() : run.endedAt, 20);
         }
     }
 
