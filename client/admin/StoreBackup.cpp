@@ -103,16 +103,20 @@ std::unique_ptr<SqliteFile> openForCopy(const QString& path)
 {
     if (!QFileInfo(path).isFile())
         throw DatabaseError(backupSource, QStringLiteral("The store %1 does not exist").arg(shown(path)));
-    auto source = std::make_unique<SqliteFile>(backupSource, path, SQLITE_OPEN_READONLY);
+    // Opened for writing where the file allows it, though only read: the
+    // journal of a writer killed mid-transaction is rolled back only by a
+    // connection that may write, and a read-only one is refused the store.
+    auto source = std::make_unique<SqliteFile>(backupSource, path, SQLITE_OPEN_READWRITE);
     // A busy writer can outlast the busy timeout's own retries; it lets go within moments.
     for (int tries = 0;; ++tries) {
         source->exec("BEGIN");
         const int rc = sqlite3_exec(source->handle(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK)
             return source;
+        const QString reason = QString::fromUtf8(sqlite3_errmsg(source->handle()));
         source->exec("ROLLBACK");
         if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || tries == 20)
-            source->fail(QStringLiteral("Cannot read %1").arg(shown(path)));
+            throw DatabaseError(backupSource, QStringLiteral("Cannot read %1: %2").arg(shown(path), reason));
         QThread::msleep(50);
     }
 }
@@ -193,27 +197,6 @@ void keepModeAndOwner(const QString& live, const QString& rebuilt)
                                                .arg(shown(rebuilt), shown(live), QString::fromLocal8Bit(std::strerror(errno))));
 }
 
-// SQLite's own exclusive lock on a live store, held across the switch: no
-// program that opened it, with our lock or without, is writing it then. A
-// crashed writer's journal is rolled back by taking it, before the switch.
-class WritersOut {
-public:
-    WritersOut(const QString& path) : m_db(restoreSource, path, SQLITE_OPEN_READWRITE)
-    {
-        if (sqlite3_exec(m_db.handle(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw DatabaseError(restoreSource, QStringLiteral("Another program is writing to the store %1 (%2); "
-                                                              "close it and restore again; no store was changed")
-                                                   .arg(shown(path), QString::fromUtf8(sqlite3_errmsg(m_db.handle()))));
-        for (const QString& side : {QStringLiteral("-journal"), QStringLiteral("-wal")})
-            if (QFileInfo::exists(path + side))
-                throw DatabaseError(restoreSource, QStringLiteral("The store %1 has a journal %2 that SQLite did not settle; "
-                                                                  "no store was changed").arg(shown(path), shown(path + side)));
-    }
-
-private:
-    SqliteFile m_db;
-};
-
 std::filesystem::path fsPath(const QString& path)
 {
     return std::filesystem::path(path.toStdU16String());
@@ -240,6 +223,37 @@ void syncFolderOf(const QString& file)
     if (!synced)
         throw DatabaseError(restoreSource, QStringLiteral("Cannot sync the folder %1: %2").arg(shown(folder), QString::fromLocal8Bit(std::strerror(error))));
 }
+
+// SQLite's own exclusive lock on a live store, held across the switch: no
+// program that opened it, with our lock or without, is writing it then. A
+// crashed writer's journal is rolled back by taking it, before the switch.
+class WritersOut {
+public:
+    WritersOut(const QString& path) : m_db(restoreSource, path, SQLITE_OPEN_READWRITE)
+    {
+        if (sqlite3_exec(m_db.handle(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw DatabaseError(restoreSource, QStringLiteral("Another program is writing to the store %1 (%2); "
+                                                              "close it and restore again; no store was changed")
+                                                   .arg(shown(path), QString::fromUtf8(sqlite3_errmsg(m_db.handle()))));
+        // A journal still there now is one SQLite found nothing to roll back
+        // from (a writer killed before it wrote its header): no one else can
+        // hold it while we hold the lock, so it goes before it could sit
+        // beside the restored store.
+        const QString journal = path + QStringLiteral("-journal");
+        if (QFileInfo::exists(journal)) {
+            if (!QFile::remove(journal))
+                throw DatabaseError(restoreSource, QStringLiteral("Cannot remove %1, a journal left by a program that stopped while writing; "
+                                                                  "no store was changed").arg(shown(journal)));
+            syncFolderOf(path);
+        }
+        if (QFileInfo::exists(path + QStringLiteral("-wal")))
+            throw DatabaseError(restoreSource, QStringLiteral("The store %1 has a journal %2 that SQLite did not settle; "
+                                                              "no store was changed").arg(shown(path), shown(path + QStringLiteral("-wal"))));
+    }
+
+private:
+    SqliteFile m_db;
+};
 
 // One store's part in a switch: the live file, its rebuilt successor, and
 // the name the live file is put aside under until both are switched (empty

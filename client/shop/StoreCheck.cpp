@@ -12,22 +12,36 @@
 #include <QUuid>
 
 namespace {
-QStringList readEveryTable(const Connection& connection, const StoreSchema& schema)
+struct TableFailure {
+    QString table;
+    QSqlError error;
+};
+
+QList<TableFailure> readEveryTable(const Connection& connection, const StoreSchema& schema)
 {
-    QStringList problems;
+    QList<TableFailure> failures;
     for (const TableSpec& table : schema.tables()) {
         QSqlQuery q(connection.database());
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(table.name))) {
-            problems << QStringLiteral("table %1: %2").arg(table.name, SqlText::errorText(q.lastError()));
+            failures.push_back({table.name, q.lastError()});
             continue;
         }
         while (q.next()) {
         }
         if (q.lastError().isValid())
-            problems << QStringLiteral("table %1: %2").arg(table.name, SqlText::errorText(q.lastError()));
+            failures.push_back({table.name, q.lastError()});
     }
-    return problems;
+    return failures;
+}
+
+// The server cannot read the table's own files: SQLSTATE class XX (a page
+// found corrupted) or 58 (a file missing or unreadable). A refused
+// permission or a lost connection is no damage.
+bool filesUnreadable(const QSqlError& error)
+{
+    const QString code = error.nativeErrorCode();
+    return code.startsWith(QLatin1String("XX")) || code.startsWith(QLatin1String("58"));
 }
 
 QStringList integrityCheck(const Connection& connection)
@@ -43,6 +57,17 @@ QStringList integrityCheck(const Connection& connection)
         problems << SqlText::errorText(q.lastError());
     return problems;
 }
+
+// The program's own words for a server out of reach or a store or table
+// never made: reading the tables would tell nothing more, and would only
+// keep the clerk waiting on a server that does not answer.
+bool ownWordsForAnotherFault(const QString& words)
+{
+    for (const char* fault : {"No writable server for ", "The connection to the server of ", " has no table ", " does not exist; the administrator "})
+        if (words.contains(QLatin1String(fault)))
+            return true;
+    return false;
+}
 }
 
 QStringList StoreCheck::damage(const ConnectionParams& store, const StoreSchema& schema)
@@ -56,7 +81,28 @@ QStringList StoreCheck::damage(const ConnectionParams& store, const StoreSchema&
     }
     if (store.driver == QLatin1String("QSQLITE"))
         return integrityCheck(connection);
-    return readEveryTable(connection, schema);
+    QStringList problems;
+    for (const TableFailure& failure : readEveryTable(connection, schema))
+        problems << QStringLiteral("table %1: %2").arg(failure.table, SqlText::errorText(failure.error));
+    return problems;
+}
+
+QStringList StoreCheck::unreadableTables(const ConnectionParams& store, const StoreSchema& schema)
+{
+    if (store.driver == QLatin1String("QSQLITE"))
+        return {};
+    try {
+        Connection connection(QStringLiteral("check-") + QUuid::createUuid().toString(QUuid::WithoutBraces), store, schema);
+        connection.open();
+        QStringList tables;
+        for (const TableFailure& failure : readEveryTable(connection, schema))
+            if (filesUnreadable(failure.error))
+                tables << failure.table;
+        return tables;
+    } catch (const std::exception&) {
+        // Out of reach, or no driver for it: nothing here to name.
+        return {};
+    }
 }
 
 QString StoreCheck::storeName(const ConnectionParams& store)
@@ -76,15 +122,22 @@ bool StoreCheck::isDamage(const QString& engineWords)
 
 QString StoreCheck::startupMessage(const Settings& settings, const QString& engineWords)
 {
-    if (!isDamage(engineWords))
+    // The failing statement seldom says which store: each is checked. A
+    // server's words are in its own language, so there its tables are read.
+    const bool fileDamage = isDamage(engineWords);
+    const bool onServer = settings.value(QLatin1String(Settings::DatabaseDriver)) == QLatin1String("QPSQL");
+    if (!fileDamage && (!onServer || ownWordsForAnotherFault(engineWords)))
         return QString();
-    // The failing statement seldom says which store: each is checked.
     QStringList damaged;
     for (const auto& [store, schema] : {std::pair{shopStoreParams(settings), &StoreSchema::shop()},
                                         std::pair{carStoreParams(settings), &StoreSchema::cars()}}) {
-        if (!damage(store, *schema).isEmpty())
+        if (fileDamage && !damage(store, *schema).isEmpty())
             damaged << storeName(store);
+        for (const QString& table : fileDamage ? QStringList() : unreadableTables(store, *schema))
+            damaged << QStringLiteral("%1 (table %2)").arg(storeName(store), table);
     }
+    if (!fileDamage && damaged.isEmpty())
+        return QString();
     QString which = QStringLiteral("A store is");
     if (damaged.size() == 1)
         which = QStringLiteral("The store %1 is").arg(damaged.first());

@@ -4,6 +4,7 @@
 #include "Connection.h"
 #include "Dataset.h"
 #include "KolvaturTestMain.h"
+#include "ParadoxFile.h"
 #include "ShopFixture.h"
 #include "SmallDisk.h"
 #include "Strace.h"
@@ -12,60 +13,8 @@
 #include "Unit3.h"
 
 #include <QProcess>
-#include <QStringEncoder>
-
-extern "C" {
-#include <paradox.h>
-}
 
 namespace {
-struct PxField {
-    const char* name;
-    char type;
-    int length;
-};
-
-// Writes a Paradox table with pxlib: a QString in the table's code page,
-// a QByteArray as its bytes, a number as it is, a null as an empty field.
-void writeParadox(const QString& path, const QList<PxField>& fields, int codePage, const QList<QVariantList>& rows)
-{
-    pxdoc_t* doc = PX_new();
-    auto* defs = static_cast<pxfield_t*>(doc->malloc(doc, sizeof(pxfield_t) * fields.size(), "fields"));
-    for (int i = 0; i < fields.size(); ++i)
-        defs[i] = {PX_strdup(doc, fields[i].name), fields[i].type, fields[i].length, 0};
-    // pxlib takes the field list over and frees it with the table.
-    QVERIFY(PX_create_file(doc, defs, int(fields.size()), QFile::encodeName(path).constData(), pxfFileTypNonIndexDB) == 0);
-    QVERIFY(PX_set_value(doc, "codepage", float(codePage)) == 0);
-    QStringEncoder encoder(QByteArray("CP") + QByteArray::number(codePage));
-    QVERIFY(encoder.isValid());
-    for (const QVariantList& row : rows) {
-        std::vector<pxval_t> values(fields.size());
-        std::vector<pxval_t*> pointers;
-        std::vector<QByteArray> texts(fields.size());
-        for (int i = 0; i < fields.size(); ++i) {
-            pxval_t& v = values[i];
-            v = {};
-            v.type = fields[i].type;
-            const QVariant& value = row[i];
-            if (value.isNull()) {
-                v.isnull = 1;
-            } else if (fields[i].type == pxfAlpha) {
-                texts[i] = value.typeId() == QMetaType::QByteArray ? value.toByteArray() : QByteArray(encoder.encode(value.toString()));
-                v.value.str.val = texts[i].data();
-                v.value.str.len = int(texts[i].size());
-            } else if (fields[i].type == pxfNumber) {
-                v.value.dval = value.toDouble();
-            } else {
-                v.value.lval = value.toInt();
-            }
-            pointers.push_back(&v);
-        }
-        QVERIFY(PX_insert_record(doc, pointers.data()) >= 0);
-    }
-    PX_close(doc);
-    PX_delete(doc);
-}
-
 struct StoredCar {
     QString model, vin, dvs, kpp;
     double client;

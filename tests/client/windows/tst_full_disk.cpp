@@ -25,6 +25,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -284,8 +285,14 @@ private slots:
         // answer its question whether to replace the file.
         answerer.setDialogHandler([&archive](QWidget* w) {
             if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
-                dialog->selectFile(archive);
-                QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); });
+                // Typed into the name field and accepted in one go: the dialog
+                // reads its folder in the background and selects its suggested
+                // name once done, which could come between a selection and the accept.
+                QTimer::singleShot(0, dialog, [dialog, &archive] {
+                    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                        name->setText(archive);
+                    static_cast<QDialog*>(dialog)->accept();
+                });
             }
         });
         auto* backup = Form2->findChild<QAction*>(QStringLiteral("BackupMenu"));
