@@ -2,6 +2,7 @@
 // writes holds one committed state, a restore brings back every row, and a
 // damaged or foreign file is refused with the stores untouched.
 #include "DatabaseError.h"
+#include "FileDialogChoice.h"
 #include "KolvaturTestMain.h"
 #include "ModalAnswerer.h"
 #include "ShopFixture.h"
@@ -1058,7 +1059,7 @@ private slots:
         ModalAnswerer answerer;
         answerer.setDialogHandler([&archive](QWidget* w) {
             if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
-                dialog->selectFile(archive);
+                FileDialogChoice::type(dialog, archive);
                 static_cast<QDialog*>(dialog)->accept();
             }
         });
@@ -1095,10 +1096,8 @@ private slots:
         answerer.setDialogHandler([&target, &chosen](QWidget* w) {
             if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
                 dialog->setOption(QFileDialog::DontConfirmOverwrite);
-                // The dialog reads its folder in the background and selects the
-                // chosen file only then: accept once the choice stands.
-                dialog->selectFile(target);
-                chosen = QTest::qWaitFor([&] { return dialog->selectedFiles() == QStringList{target}; }, 10000);
+                FileDialogChoice::type(dialog, target);
+                chosen = dialog->selectedFiles() == QStringList{target};
                 static_cast<QDialog*>(dialog)->accept();
             }
         });
@@ -1107,8 +1106,7 @@ private slots:
         const QString said = answerer.lastText();
         Startup::destroyAll();
         QCOMPARE(readFile(store), before);
-        if (!chosen)
-            QSKIP("the file dialog did not take the chosen name within 10 s (a busy machine); nothing was written over the store");
+        QVERIFY2(chosen, "the file dialog did not take the typed name");
         QCOMPARE(boxes, 1);
         QVERIFY2(said.contains(QStringLiteral("это хранилище")), qPrintable(said));
     }

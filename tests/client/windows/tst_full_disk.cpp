@@ -5,14 +5,15 @@
 // program's own connection (the limit is per connection); the menu's backup
 // and one post put their folder on a real 4 MB tmpfs filled to the last byte.
 // A server's disk is the server's own and is not filled here.
+#include "ClientsTab.h"
 #include "DBEdit.h"
 #include "DBNavigator.h"
+#include "FileDialogChoice.h"
 #include "KolvaturTestMain.h"
 #include "LabeledEdit.h"
 #include "ModalAnswerer.h"
 #include "OrderFixture.h"
 #include "PictureButton.h"
-#include "ClientsTab.h"
 #include "ShopFixture.h"
 #include "SmallDisk.h"
 #include "Startup.h"
@@ -289,8 +290,7 @@ private slots:
                 // reads its folder in the background and selects its suggested
                 // name once done, which could come between a selection and the accept.
                 QTimer::singleShot(0, dialog, [dialog, &archive] {
-                    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                        name->setText(archive);
+                    FileDialogChoice::type(dialog, archive);
                     static_cast<QDialog*>(dialog)->accept();
                 });
             }

@@ -1,6 +1,7 @@
 // Saving a grid as CSV: the file read back byte by byte and parsed as
 // RFC 4180 says, against what the grid shows.
 #include "DBGrid.h"
+#include "FileDialogChoice.h"
 #include "KolvaturTestMain.h"
 #include "ModalAnswerer.h"
 #include "ShopDatabase.h"
@@ -305,7 +306,7 @@ private slots:
             ++dialogs;
             auto* dialog = qobject_cast<QFileDialog*>(w);
             QVERIFY(dialog);
-            dialog->selectFile(chosen);
+            FileDialogChoice::type(dialog, chosen);
             static_cast<QDialog*>(dialog)->accept();
         });
         save->trigger();

@@ -4,6 +4,7 @@
 // back with pdftotext.
 #include "Connection.h"
 #include "Dataset.h"
+#include "FileDialogChoice.h"
 #include "KolvaturTestMain.h"
 #include "ModalAnswerer.h"
 #include "ReportCalc.h"
@@ -292,7 +293,7 @@ private slots:
                 choice->setTarget(ReportOutputDialog::Target::PdfFile);
                 choice->accept();
             } else if (auto* save = qobject_cast<QFileDialog*>(w)) {
-                save->selectFile(pdf);
+                FileDialogChoice::type(save, pdf);
                 static_cast<QDialog*>(save)->accept();
             } else {
                 w->close();
