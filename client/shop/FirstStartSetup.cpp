@@ -199,7 +199,7 @@ void FirstStartSetup::run(const FirstStartChoice& choice)
                                     "Choose a new shop to open them as they are")
                          .arg(QDir::toNativeSeparators(m_dataFolder), held));
         } else {
-            StoreAdmin::createStores(settings);
+            StoreAdmin::createStores(settings, choice.login.password);
         }
     }
     if (!QFile::rename(staged, m_configPath))

@@ -63,7 +63,11 @@ private slots:
     {
         const QString database = freshDatabase();
         QString checked;
-        FirstStartRun start([&](FirstStartDialog* dialog, int) {
+        FirstStartRun start([&](FirstStartDialog* dialog, int handed) {
+            if (handed > 0) {
+                dialog->reject(); // the box it showed is recorded
+                return;
+            }
             typeLogin(dialog, database);
             QTest::keyClicks(dialog->ServerPasswordEdit, QString::fromUtf8(m_serverPassword));
             QTest::mouseClick(dialog->CheckButton, Qt::LeftButton);
