@@ -22,7 +22,7 @@
 
 namespace {
 constexpr int dialogWidth = 600;
-constexpr int dialogHeight = 640;
+constexpr int dialogHeight = 650;
 
 QGroupBox* whitePanel(const QString& caption)
 {
@@ -172,20 +172,28 @@ QWidget* FirstStartDialog::buildServerPage()
     ServerPasswordEdit = passwordEdit("ServerPasswordEdit");
     ServerPasswordEdit->setToolTip(QStringLiteral("Хранится в файле паролей ~/.pgpass, доступном только вам"));
 
-    auto* form = new QFormLayout(box);
+    auto* column = new QVBoxLayout(box);
+    auto* form = new QFormLayout;
     form->addRow(QStringLiteral("&Адрес сервера:"), HostEdit);
     form->addRow(QStringLiteral("П&орт:"), PortEdit);
     form->addRow(QStringLiteral("&База данных:"), DatabaseEdit);
     form->addRow(QStringLiteral("&Пользователь:"), UserEdit);
     form->addRow(QStringLiteral("Паро&ль:"), ServerPasswordEdit);
+    column->addLayout(form);
+    QLabel* kept = wrappedLabel(QStringLiteral("Пароль сервера хранится в файле паролей %1, доступном только вам, "
+                                               "и не записывается в Kolvatur.ini.")
+                                    .arg(QDir::toNativeSeparators(PgPass::defaultPath())));
+    kept->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(kept);
 
     CheckButton = pictureButton("CheckButton", QStringLiteral("Проверить соединение"), 200);
     CheckButton->setAutoDefault(false);
     connect(CheckButton, &QPushButton::clicked, this, &FirstStartDialog::CheckButtonClick);
-    form->addRow(QString(), CheckButton);
+    column->addWidget(CheckButton);
     CheckResult = wrappedLabel(QString());
     CheckResult->setObjectName(QStringLiteral("CheckResult"));
-    form->addRow(CheckResult);
+    column->addWidget(CheckResult);
+    column->addStretch(); // the rows stay together at the top, the room is left below
     return box;
 }
 
@@ -271,7 +279,9 @@ void FirstStartDialog::CheckButtonClick()
         BusyCursor busy;
         check = ServerLoginCheckRun::check(login());
     }
-    CheckResult->setText((check.ok ? QStringLiteral("Соединение есть. ") : QStringLiteral("Соединения нет. ")) + check.message);
+    // libpq indents its hint lines with a tab, which a label shows as a wide gap.
+    const QString words = check.message.simplified();
+    CheckResult->setText((check.ok ? QStringLiteral("Соединение есть. ") : QStringLiteral("Соединения нет. ")) + words);
 }
 
 // A refusal or failure keeps the dialog open with everything typed, to correct it.
