@@ -182,6 +182,37 @@ private slots:
         QCOMPARE(start.mainWindow.clients, 0);
     }
 
+    // Stores in the data folder that hold rows are a real shop: the demo is
+    // refused without touching them, and no configuration is written.
+    void demoOverAShopWithDataIsRefusedAndTheStoresStay()
+    {
+        const QString earlierConfig = m_home->filePath(QStringLiteral("earlier.ini"));
+        const QString stores = QDir(dataFolder()).filePath(QStringLiteral("Kolvatur"));
+        FirstStartChoice demo;
+        demo.store = FirstStartChoice::Store::Demo;
+        FirstStartSetup(earlierConfig, stores).run(demo);
+        QVERIFY(QFile::remove(earlierConfig));
+        const QString shopFile = QDir(stores).filePath(QStringLiteral("shop.sqlite"));
+        const QFileInfo before(shopFile);
+        QVERIFY(before.size() > 0);
+
+        FirstStartRun start([&](FirstStartDialog* dialog, int handed) {
+            if (handed > 0) {
+                dialog->reject();
+                return;
+            }
+            dialog->DemoChoice->click();
+            QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
+        });
+        QCOMPARE(start.run(Settings()), 0);
+        QCOMPARE(start.answerer.count(), 1);
+        QVERIFY2(start.answerer.lastText().contains(QStringLiteral("already hold data")), qPrintable(start.answerer.lastText()));
+        QVERIFY(!Settings().exists());
+        QVERIFY(!QFileInfo::exists(configFolder()));
+        QCOMPARE(QFileInfo(shopFile).size(), before.size());
+        QCOMPARE(QFileInfo(shopFile).lastModified(), before.lastModified());
+    }
+
     // The demo keeps its own password and says so; no entry asks for one.
     void demoChoiceNamesItsPassword()
     {
