@@ -3,11 +3,21 @@
 #include "StoreSchema.h"
 #include "Unit3.h"
 
-QStringList StoreAdmin::createStores(const Settings& settings)
+namespace {
+ConnectionParams withPassword(ConnectionParams params, const QString& password)
 {
-    Connection shop(QStringLiteral("init-shop"), shopStoreParams(settings), StoreSchema::shop());
+    if (!password.isEmpty())
+        params.password = password;
+    return params;
+}
+}
+
+QStringList StoreAdmin::createStores(const Settings& settings, const QString& serverPassword)
+{
+    // The server's maintenance database, where a missing one is created, needs the password too.
+    Connection shop(QStringLiteral("init-shop"), withPassword(shopStoreParams(settings), serverPassword), StoreSchema::shop());
     shop.create();
-    Connection cars(QStringLiteral("init-cars"), carStoreParams(settings), StoreSchema::cars());
+    Connection cars(QStringLiteral("init-cars"), withPassword(carStoreParams(settings), serverPassword), StoreSchema::cars());
     cars.create();
     return {shop.location(), cars.location()};
 }

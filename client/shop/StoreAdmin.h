@@ -10,5 +10,6 @@ class Settings;
 namespace StoreAdmin {
 // Creates both stores the configuration names, with every table missing in
 // them; existing tables and rows are left as they are. Returns where they are.
-QStringList createStores(const Settings& settings);
+// A server password given here is used instead of the one libpq would find.
+QStringList createStores(const Settings& settings, const QString& serverPassword = QString());
 }

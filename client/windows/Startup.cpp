@@ -2,6 +2,7 @@
 
 #include "BackupOnStart.h"
 #include "ExitGuard.h"
+#include "FirstStartDialog.h"
 #include "MessageBoxes.h"
 #include "Settings.h"
 #include "SnapshotPreload.h"
@@ -38,12 +39,9 @@ bool Startup::createAll(const Settings& settings, bool loadInBackground)
 {
     // Only closing the splash ends the program, not closing the last window shown.
     QApplication::setQuitOnLastWindowClosed(false);
-    // A first start on a fresh installation: say how to make a configuration, touch nothing.
+    // The program's own start makes one first (run); here a configuration gone missing is a failed start.
     if (!settings.exists()) {
-        MessageBoxes::showStartupError(
-            QStringLiteral("There is no configuration %1: run \"kolvatur-admin init-demo\" to create a demo one, "
-                           "or write your own (see the README) and create its stores with \"kolvatur-admin init\".")
-                .arg(settings.path()));
+        MessageBoxes::showStartupError(QStringLiteral("There is no configuration %1").arg(settings.path()));
         return false;
     }
     Form1 = new TForm1;
@@ -160,9 +158,10 @@ private:
 };
 }
 
-int Startup::run(const Settings& settings)
+namespace {
+int runShop(const Settings& settings)
 {
-    if (!createAll(settings, true))
+    if (!Startup::createAll(settings, true))
         return 1;
     Form1->setMainWindowReady(false);
     // The day's backup waits for the main window, never the other way round.
@@ -176,6 +175,20 @@ int Startup::run(const Settings& settings)
     new OnFirstExpose(Form1->windowHandle(), [preload] { preload->start(); });
     const int code = QApplication::exec();
     backup.reset(); // a backup under way is written to its end first
-    destroyAll();
+    Startup::destroyAll();
     return code;
+}
+}
+
+int Startup::run(const Settings& settings)
+{
+    // Only closing the splash ends the program, not closing the last window shown.
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (settings.exists())
+        return runShop(settings);
+    // A first start: the user makes the shop in the dialog, or cancels and nothing is made.
+    if (!FirstStartDialog::setUp(settings.path()))
+        return 0;
+    const Settings made(settings.path());
+    return runShop(made);
 }

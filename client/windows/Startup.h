@@ -16,5 +16,7 @@ void destroyAll();
 // "Application Error" box and ends the program with exit code 1. Once the
 // main window is on screen the day's automatic backup is begun behind it
 // (see BackupOnStart); the program ends when a backup under way is written.
+// Without a configuration the first-start dialog comes first: its OK goes on
+// into this start on the shop it made, its Cancel ends with exit code 0.
 int run(const Settings& settings);
 }
