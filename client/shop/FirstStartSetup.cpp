@@ -140,9 +140,9 @@ QString FirstStartSetup::refusal(const FirstStartChoice& choice)
     if (choice.store == FirstStartChoice::Store::Demo)
         return QString();
     if (choice.editPassword.isEmpty())
-        return QStringLiteral("Введите пароль режима правки.");
+        return QStringLiteral("Введите пароль режима изменения.");
     if (choice.editPassword != choice.editPasswordAgain)
-        return QStringLiteral("Пароли режима правки не совпадают: введите один и тот же пароль дважды.");
+        return QStringLiteral("Пароли режима изменения не совпадают: введите один и тот же пароль дважды.");
     return QString();
 }
 

@@ -165,7 +165,7 @@ QString SettingsEdit::prepareStore(const ShopSettingsForm& form) const
         made.setValue(key(k), configured.value(key(k)));
     made.setValue(key(Settings::Workstation), form.workstation);
     writeStoreKeys(made, form);
-    StoreAdmin::createStores(made);
+    StoreAdmin::createStores(made, form.server.password);
     return {};
 }
 

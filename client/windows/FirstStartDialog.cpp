@@ -138,7 +138,7 @@ QWidget* FirstStartDialog::buildStorePages()
     auto* newShopText = new QVBoxLayout(newShop);
     newShopText->addWidget(wrappedLabel(
         QStringLiteral("Клиенты, машины, текущий заказ и архив хранятся в файлах на этом компьютере, в папке\n%1\n\n"
-                       "Магазин начинается пустым. Пароль режима правки, заданный ниже, открывает добавление, "
+                       "Магазин начинается пустым. Пароль режима изменения, заданный ниже, открывает добавление, "
                        "изменение и удаление клиентов и машин.")
             .arg(folder)));
     newShopText->addStretch();
@@ -199,7 +199,7 @@ QWidget* FirstStartDialog::buildServerPage()
 
 QWidget* FirstStartDialog::buildPasswordPages()
 {
-    QGroupBox* box = whitePanel(QStringLiteral("Пароль режима правки"));
+    QGroupBox* box = whitePanel(QStringLiteral("Пароль режима изменения"));
     PasswordPages = new QStackedWidget;
     PasswordPages->setObjectName(QStringLiteral("PasswordPages"));
 
@@ -208,11 +208,11 @@ QWidget* FirstStartDialog::buildPasswordPages()
     PasswordAgainEdit = passwordEdit("PasswordAgainEdit");
     auto* form = new QFormLayout(fields);
     form->setContentsMargins(0, 0, 0, 0);
-    form->addRow(QStringLiteral("Пароль р&ежима правки:"), PasswordEdit);
+    form->addRow(QStringLiteral("Пароль р&ежима изменения:"), PasswordEdit);
     form->addRow(QStringLiteral("Пов&торите пароль:"), PasswordAgainEdit);
     PasswordPages->addWidget(fields);
 
-    QLabel* demoPassword = wrappedLabel(QStringLiteral("У демо-магазина свой пароль режима правки: %1.")
+    QLabel* demoPassword = wrappedLabel(QStringLiteral("У демо-магазина свой пароль режима изменения: %1.")
                                             .arg(QLatin1String(DemoSetup::demoEditPassword)));
     demoPassword->setObjectName(QStringLiteral("DemoPasswordNote"));
     PasswordPages->addWidget(demoPassword);

@@ -123,7 +123,7 @@ private slots:
         QTest::addColumn<QString>("words");
         QTest::newRow("mismatched") << "kassa1" << "kassa2" << "не совпадают";
         QTest::newRow("second one empty") << "kassa1" << "" << "не совпадают";
-        QTest::newRow("both empty") << "" << "" << "Введите пароль режима правки";
+        QTest::newRow("both empty") << "" << "" << "Введите пароль режима изменения";
     }
 
     void refusedPasswordsWriteNothing()
