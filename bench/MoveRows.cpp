@@ -307,6 +307,7 @@ MoveFigures MoveRows::clientMoves(const QString& program, const QString& configH
 
     std::vector<double> times;
     MoveFigures f;
+    const double cpuBefore = running.cpuMs();
     for (int i = 0; i < moves; ++i) {
         if (i > 0 && i % cycle == 0) {
             input.type(XK_Home, XK_Control_L);
@@ -321,6 +322,7 @@ MoveFigures MoveRows::clientMoves(const QString& program, const QString& configH
         times.push_back(ms);
         f.splitRepaints += split ? 1 : 0;
     }
+    f.cpuMs = (running.cpuMs() - cpuBefore) / moves;
     if (!screenshot.isEmpty()) {
         watch.settle(300);
         screenshotOf(c, window).save(screenshot);
@@ -335,8 +337,9 @@ int MoveRows::printMoves(const QString& program, const QString& shopFolder, int 
 {
     try {
         const MoveFigures f = clientMoves(program, QDir(shopFolder).filePath(QStringLiteral("config")), moves, cycle, screenshot);
-        std::printf("%d client moves: median %.3f ms, 99th percentile %.3f ms, %d repaints in more than one frame\n",
-                    f.moves, f.medianMs, f.highMs, f.splitRepaints);
+        std::printf("%d client moves: median %.3f ms, 99th percentile %.3f ms, %d repaints in more than one frame, "
+                    "%.3f ms of Kolvatur's processor time per move\n",
+                    f.moves, f.medianMs, f.highMs, f.splitRepaints, f.cpuMs);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "moves failed: %s\n", e.what());

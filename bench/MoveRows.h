@@ -12,6 +12,7 @@ struct MoveFigures {
     double highMs = 0;       // 99th percentile
     int moves = 0;
     int splitRepaints = 0;   // moves whose repaint came in more than one frame
+    double cpuMs = 0;        // the program's processor time per move, all threads
 };
 
 namespace MoveRows {

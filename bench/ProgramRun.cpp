@@ -8,6 +8,7 @@
 #include <memory>
 #include <poll.h>
 #include <stdexcept>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -140,6 +141,19 @@ void RunningProgram::waitForSequenceEnd()
 double RunningProgram::peakRss() const
 {
     return residentHighWater(m_process.processId());
+}
+
+double RunningProgram::cpuMs() const
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(m_process.processId()));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // After the command's name in parentheses: utime and stime are the 12th and 13th fields.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
 ProgramFigures ProgramRun::run(const QString& program, const QString& configHome)

@@ -32,6 +32,8 @@ public:
     void waitForSequenceEnd();
     // The resident memory's high-water mark so far.
     double peakRss() const;
+    // Processor time the program has used so far, all its threads, in ms.
+    double cpuMs() const;
 
 private:
     QProcess m_process;

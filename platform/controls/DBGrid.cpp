@@ -6,6 +6,7 @@
 #include "FieldEditDelegate.h"
 #include "GridColumnWidths.h"
 #include "MessageBoxes.h"
+#include "RowIndicatorHeader.h"
 
 #include <QContextMenuEvent>
 #include <QDir>
@@ -37,10 +38,9 @@ DBGrid::DBGrid(QWidget* parent)
     setWordWrap(false);
     // Every row the same height and no sizing from contents: a million rows
     // then cost no more than a hundred.
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    verticalHeader()->setFixedWidth(indicatorWidth);
-    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    auto* indicators = new RowIndicatorHeader(indicatorWidth, fontMetrics().height() + 4, this);
+    setVerticalHeader(indicators);
+    connect(m_model, &DataSourceModel::indicatorChanged, indicators, &RowIndicatorHeader::repaintRow);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
