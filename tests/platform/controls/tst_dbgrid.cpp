@@ -173,6 +173,42 @@ private slots:
         }
     }
 
+    // The columns grow to what the next read shows: a wider value, or the
+    // same values in a bigger font.
+    void columnsFitTheirValuesAfterAReRead_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a wider value") << "value";
+        QTest::newRow("a bigger font") << "font";
+    }
+
+    void columnsFitTheirValuesAfterAReRead()
+    {
+        QFETCH(QString, change);
+        m_grid->resize(1500, 300);
+        // Wider than the title, so the value sizes its column.
+        m_db->scalar(QStringLiteral("update customer set Name = 'ШШШШШШШШШШШШ' where Idcust = 3"));
+        if (change == "font") {
+            m_customers->close();
+            m_customers->open();
+            QFont bigger = m_grid->font();
+            if (bigger.pointSize() > 0)
+                bigger.setPointSize(bigger.pointSize() * 2);
+            else
+                bigger.setPixelSize(bigger.pixelSize() * 2);
+            m_grid->setFont(bigger);
+            QVERIFY(m_grid->fontMetrics().height() > QFontMetrics(QApplication::font()).height());
+        }
+        m_customers->close();
+        m_customers->open();
+        const QFontMetrics metrics = m_grid->fontMetrics();
+        for (int c = 0; c < model()->columnCount(); ++c)
+            for (int r = 0; r < model()->rowCount(); ++r) {
+                const QString text = model()->data(model()->index(r, c), Qt::DisplayRole).toString();
+                QVERIFY2(m_grid->columnWidth(c) >= metrics.horizontalAdvance(text), qPrintable(text));
+            }
+    }
+
     void clickingARowMovesTheDataset()
     {
         clickCell(3, 1);
