@@ -7,6 +7,7 @@
 #include "GridColumnWidths.h"
 #include "MessageBoxes.h"
 #include "RowIndicatorHeader.h"
+#include "SteadyScrollBar.h"
 
 #include <QContextMenuEvent>
 #include <QDir>
@@ -41,6 +42,8 @@ DBGrid::DBGrid(QWidget* parent)
     auto* indicators = new RowIndicatorHeader(indicatorWidth, fontMetrics().height() + 4, this);
     setVerticalHeader(indicators);
     connect(m_model, &DataSourceModel::indicatorChanged, indicators, &RowIndicatorHeader::repaintRow);
+    setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
+    setHorizontalScrollBar(new SteadyScrollBar(Qt::Horizontal, this));
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
