@@ -179,8 +179,9 @@ void programMoveRow(const Shop& small, const Shop& big)
     addRatio(QStringLiteral("client move with three grids following and the repaint, in the started Kolvatur (median)"),
              b.medianMs, s.medianMs, QStringLiteral("ms"), 1.5, true, QStringLiteral(", and <= 1 ms"));
     table.back().met = table.back().met && b.medianMs <= 1;
-    std::fprintf(stderr, "    99th percentile %.3f ms (200 clients %.3f ms); repaints in more than one frame: %d (%d)\n",
-                 b.highMs, s.highMs, b.splitRepaints, s.splitRepaints);
+    std::fprintf(stderr, "    99th percentile %.3f ms (200 clients %.3f ms); Kolvatur's processor time per move %.3f ms (%.3f ms); "
+                 "repaints in more than one frame: %d (%d)\n",
+                 b.highMs, s.highMs, b.cpuMs, s.cpuMs, b.splitRepaints, s.splitRepaints);
 }
 
 // ---------------------------------------------------------------- the data module
