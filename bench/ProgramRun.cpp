@@ -1,13 +1,14 @@
 #include "ProgramRun.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <poll.h>
 #include <stdexcept>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -28,7 +29,7 @@ QString titleOf(xcb_connection_t* c, xcb_window_t window)
                              xcb_get_property_value_length(reply.get()));
 }
 
-double peakRss(qint64 pid)
+double residentHighWater(qint64 pid)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
@@ -54,14 +55,12 @@ xcb_connection_t* watcher()
         if (xcb_connection_has_error(connection))
             throw std::runtime_error("cannot connect to the X display");
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        // Structure notify too: the program answers a ping with an event on the root.
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(connection);
         return connection;
     }();
-    // What the previous program left is not this one's.
-    while (xcb_generic_event_t* e = xcb_poll_for_event(c))
-        std::free(e);
     return c;
 }
 }
@@ -78,47 +77,92 @@ bool ProgramRun::displayAvailable()
     }
 }
 
-ProgramFigures ProgramRun::run(const QString& program, const QString& configHome)
+xcb_connection_t* ProgramRun::display()
+{
+    return watcher();
+}
+
+RunningProgram::RunningProgram(const QString& program, const QString& configHome)
 {
     xcb_connection_t* c = watcher();
+    // What the previous program left is not this one's.
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c))
+        std::free(e);
 
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setStandardOutputFile(QProcess::nullDevice());
+    m_process.setProcessEnvironment(env);
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.setStandardOutputFile(QProcess::nullDevice());
 
-    ProgramFigures f;
-    const Clock::time_point start = Clock::now();
-    process.start(program, {});
+    m_start = Clock::now();
+    m_process.start(program, {});
     pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
-    while (f.mainMs < 0 && msSince(start) < 60000) {
+    while (m_figures.mainMs < 0 && msSince(m_start) < 60000) {
         xcb_generic_event_t* e = xcb_poll_for_event(c);
         if (!e) {
             poll(&fd, 1, 2);
             continue;
         }
         if ((e->response_type & ~0x80) == XCB_MAP_NOTIFY) {
-            const double at = msSince(start);
-            const QString title = titleOf(c, reinterpret_cast<xcb_map_notify_event_t*>(e)->window);
-            if (title == QLatin1String("Kolvatur DataBase") && f.splashMs < 0)
-                f.splashMs = at;
-            else if (title == QLatin1String("Kolvatur"))
-                f.mainMs = at;
+            const double at = msSince(m_start);
+            const xcb_window_t window = reinterpret_cast<xcb_map_notify_event_t*>(e)->window;
+            const QString title = titleOf(c, window);
+            if (title == QLatin1String("Kolvatur DataBase") && m_figures.splashMs < 0) {
+                m_figures.splashMs = at;
+            } else if (title == QLatin1String("Kolvatur")) {
+                m_figures.mainMs = at;
+                m_mainWindow = window;
+            }
         }
         std::free(e);
     }
-    if (f.splashMs >= 0 && f.mainMs >= 0) {
-        const double end = f.splashMs + sequenceEndMs + 300;
-        while (msSince(start) < end)
-            QThread::msleep(10);
-        f.peakRssBytes = peakRss(process.processId());
-    }
-    process.kill();
-    process.waitForFinished();
-    if (f.mainMs < 0)
+    if (m_figures.mainMs < 0) {
+        m_process.kill();
+        m_process.waitForFinished();
         throw std::runtime_error("Kolvatur showed no main window within a minute");
+    }
+}
+
+RunningProgram::~RunningProgram()
+{
+    m_process.kill();
+    m_process.waitForFinished();
+}
+
+void RunningProgram::waitForSequenceEnd()
+{
+    const double end = std::max(m_figures.splashMs, 0.0) + sequenceEndMs + 300;
+    while (msSince(m_start) < end)
+        QThread::msleep(10);
+}
+
+double RunningProgram::peakRss() const
+{
+    return residentHighWater(m_process.processId());
+}
+
+double RunningProgram::cpuMs() const
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(m_process.processId()));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // After the command's name in parentheses: utime and stime are the 12th and 13th fields.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+ProgramFigures ProgramRun::run(const QString& program, const QString& configHome)
+{
+    RunningProgram running(program, configHome);
+    ProgramFigures f = running.figures();
+    if (f.splashMs >= 0) {
+        running.waitForSequenceEnd();
+        f.peakRssBytes = running.peakRss();
+    }
     return f;
 }

@@ -10,6 +10,7 @@
 #include "DBGrid.h"
 #include "Dataset.h"
 #include "DemoSetup.h"
+#include "MoveRows.h"
 #include "ProgramRun.h"
 #include "RawSqlite.h"
 #include "ServerRows.h"
@@ -156,6 +157,23 @@ void startupRows(const Shop& demo, const Shop& big)
              QStringLiteral("ms"), 1.0, true, QStringLiteral(" (the designed sequence: 164 ticks of 10 ms)"));
     addRatio(QStringLiteral("peak resident memory of Kolvatur"), median(bigRss) / 1e6, double(big.fileBytes()) / 1e6,
              QStringLiteral("MB"), 1.5, true);
+}
+
+// Down keys sent to the started program: what the clerk gets, all it paints included.
+void programMoveRow(const Shop& small, const Shop& big)
+{
+    if (!ProgramRun::displayAvailable())
+        return;
+    note("moving through the clients in the started Kolvatur");
+    const QString program = QStringLiteral(KOLVATUR_PROGRAM);
+    const MoveFigures s = MoveRows::clientMoves(program, small.configHome, 4500, 190);
+    const MoveFigures b = MoveRows::clientMoves(program, big.configHome, 4500, 4500);
+    addRatio(QStringLiteral("client move with three grids following and the repaint, in the started Kolvatur (median)"),
+             b.medianMs, s.medianMs, QStringLiteral("ms"), 1.5, true, QStringLiteral(", and <= 1 ms"));
+    table.back().met = table.back().met && b.medianMs <= 1;
+    std::fprintf(stderr, "    99th percentile %.3f ms (200 clients %.3f ms); Kolvatur's processor time per move %.3f ms (%.3f ms); "
+                 "repaints in more than one frame: %d (%d)\n",
+                 b.highMs, s.highMs, b.cpuMs, s.cpuMs, b.splitRepaints, s.splitRepaints);
 }
 
 // ---------------------------------------------------------------- the data module
@@ -493,6 +511,10 @@ int main(int argc, char** argv)
         print();
         return 0;
     }
+    // "moves FOLDER [moves [cycle [screenshot.png]]]": client moves in Kolvatur started on a shop made by "generate".
+    if (argc > 2 && QByteArray(argv[1]) == "moves")
+        return MoveRows::printMoves(QStringLiteral(KOLVATUR_PROGRAM), QString::fromLocal8Bit(argv[2]), argc > 3 ? atoi(argv[3]) : 4500,
+                                    argc > 4 ? atoi(argv[4]) : 1000000, argc > 5 ? QString::fromLocal8Bit(argv[5]) : QString());
     // "generate FOLDER [clients cars lines] [--server DATABASE]" only makes the
     // large shop, to run Kolvatur on by hand: in files under FOLDER, or in a new
     // database on the PostgreSQL server libpq reaches (PGHOST, PGPORT, PGUSER).
@@ -528,6 +550,7 @@ int main(int argc, char** argv)
                      QFileInfo(big.carFile).size() / 1e6, t.elapsed() / 1000.0);
 
         startupRows(demo, big);
+        programMoveRow(small, big);
         openRows(big);
         gridMoveRow(small, big);
         TDataModule3* dm = DataModule3;

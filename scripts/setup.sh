@@ -9,6 +9,7 @@ PACKAGES=(
   libqt6opengl6-dev qt6-webengine-dev libgl-dev
   libsodium-dev libkainjow-mustache-dev sqlite3 libsqlite3-dev libpq-dev
   postgresql poppler-utils xvfb xauth x11-apps imagemagick
+  libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev
   fonts-dejavu-core
   dpkg-dev desktop-file-utils appstream
   pxlib-dev openssl

@@ -6,6 +6,8 @@
 #include "FieldEditDelegate.h"
 #include "GridColumnWidths.h"
 #include "MessageBoxes.h"
+#include "RowIndicatorHeader.h"
+#include "SteadyScrollBar.h"
 
 #include <QContextMenuEvent>
 #include <QDir>
@@ -37,10 +39,11 @@ DBGrid::DBGrid(QWidget* parent)
     setWordWrap(false);
     // Every row the same height and no sizing from contents: a million rows
     // then cost no more than a hundred.
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    verticalHeader()->setFixedWidth(indicatorWidth);
-    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    auto* indicators = new RowIndicatorHeader(indicatorWidth, fontMetrics().height() + 4, this);
+    setVerticalHeader(indicators);
+    connect(m_model, &DataSourceModel::indicatorChanged, indicators, &RowIndicatorHeader::repaintRow);
+    setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
+    setHorizontalScrollBar(new SteadyScrollBar(Qt::Horizontal, this));
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);

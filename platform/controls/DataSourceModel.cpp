@@ -193,8 +193,10 @@ void DataSourceModel::onRowChanged(int row)
     emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
 }
 
+// Not headerDataChanged: a view lays out all its rows again on that, and the
+// indicator moves with every row change.
 void DataSourceModel::markIndicator(int row)
 {
     if (row >= 0 && row < m_rows)
-        emit headerDataChanged(Qt::Vertical, row, row);
+        emit indicatorChanged(row);
 }

@@ -46,6 +46,9 @@ public:
 signals:
     // The dataset's current row moved; the view follows it.
     void currentRowChanged(int row);
+    // The row indicator of this row changed (the current row left or reached
+    // it, or its editing state changed); the view repaints that header section.
+    void indicatorChanged(int row);
 
 private:
     struct Column {

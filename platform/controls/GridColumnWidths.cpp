@@ -16,6 +16,7 @@ constexpr int typingRoom = 8;       // characters: a price or a count typed into
 constexpr int longestContent = 40;  // characters a column asks for at most
 constexpr int leastStretch = 16;    // characters the long text column keeps when the room is short
 constexpr int cellPadding = 8;      // pixels around a cell's text
+constexpr int maxKnownTexts = 20000; // measured texts kept: a few hundred kilobytes
 }
 
 GridColumnWidths::GridColumnWidths(QTableView* view, DataSourceModel* model) : QObject(view), m_view(view), m_model(model)
@@ -47,6 +48,8 @@ bool GridColumnWidths::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_view && event->type() == QEvent::Resize)
         layout();
+    if (watched == m_view && event->type() == QEvent::FontChange)
+        m_textWidths.clear();
     return QObject::eventFilter(watched, event);
 }
 
@@ -86,42 +89,66 @@ void GridColumnWidths::layout()
 }
 
 // Columns only grow while their fields stay: the rows under a moving master
-// never make them jump back, and a value seen once shows whole again.
+// never make them jump back, and a value seen once shows whole again. Only
+// the rows are read again for the same fields, and not for a column already
+// as wide as it may get.
 void GridColumnWidths::measureRows()
 {
     const QStringList fields = fieldNames();
     const bool same = fields == m_measuredFields;
     if (same && m_model->rowCount() == 0)
         return;
-    if (!same)
+    if (!same) {
         m_measured.clear();
-    for (int c = 0; c < m_model->columnCount(); ++c) {
-        const ColumnFit::Column now = measureColumn(c);
-        if (c < m_measured.size())
-            m_measured[c].wanted = std::max(m_measured[c].wanted, now.wanted);
-        else
-            m_measured << now;
+        m_caps.clear();
+        for (int c = 0; c < m_model->columnCount(); ++c) {
+            m_caps << capOf(c);
+            m_measured << measureTitle(c);
+        }
+    }
+    for (int c = 0; c < m_measured.size(); ++c) {
+        ColumnFit::Column& column = m_measured[c];
+        if (!column.fixed && column.wanted < m_caps[c])
+            column.wanted = std::max(column.wanted, std::min(contentWidth(c), m_caps[c]));
     }
     m_measuredFields = fields;
 }
 
-ColumnFit::Column GridColumnWidths::measureColumn(int column) const
+// What a column asks for before any row: its title, and in a grid that is
+// typed in, room for a price.
+ColumnFit::Column GridColumnWidths::measureTitle(int column) const
 {
-    const int cap = capOf(column);
+    const int cap = m_caps[column];
     if (m_model->widthChosen(column))
         return {cap, cap, true};
     const QHeaderView* header = m_view->horizontalHeader();
     const QString title = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
     const int titleWidth = header->fontMetrics().horizontalAdvance(title)
                            + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 2;
-    const QFontMetrics cells = m_view->fontMetrics();
-    int content = m_model->isReadOnly() ? 0 : typingRoom * cells.horizontalAdvance(QLatin1Char('0')) + cellPadding;
-    for (int row = 0; row < std::min(m_model->rowCount(), sampleRows); ++row) {
-        const QString text = m_model->data(m_model->index(row, column), Qt::DisplayRole).toString();
-        content = std::max(content, cells.horizontalAdvance(text) + cellPadding);
-    }
-    const int wanted = std::max(titleWidth, std::min(content, cap));
-    return {wanted, titleWidth, false};
+    const int typing = m_model->isReadOnly() ? 0 : typingRoom * m_view->fontMetrics().horizontalAdvance(QLatin1Char('0')) + cellPadding;
+    return {std::max(titleWidth, std::min(typing, cap)), titleWidth, false};
+}
+
+int GridColumnWidths::contentWidth(int column)
+{
+    int content = 0;
+    for (int row = 0; row < std::min(m_model->rowCount(), sampleRows); ++row)
+        content = std::max(content, textWidth(m_model->data(m_model->index(row, column), Qt::DisplayRole).toString()) + cellPadding);
+    return content;
+}
+
+// Measuring a text shapes it; the same firm, part or date comes back under
+// many clients, so each text is measured once (until the font changes).
+int GridColumnWidths::textWidth(const QString& text)
+{
+    const auto known = m_textWidths.constFind(text);
+    if (known != m_textWidths.constEnd())
+        return *known;
+    if (m_textWidths.size() >= maxKnownTexts)
+        m_textWidths.clear();
+    const int width = m_view->fontMetrics().horizontalAdvance(text);
+    m_textWidths.insert(text, width);
+    return width;
 }
 
 // A text field is never wider than its size (at most 40) in its widest

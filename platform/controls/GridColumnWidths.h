@@ -35,7 +35,9 @@ private:
     void apply();
     void layout();
     void measureRows();
-    ColumnFit::Column measureColumn(int column) const;
+    ColumnFit::Column measureTitle(int column) const;
+    int contentWidth(int column);
+    int textWidth(const QString& text);
     int capOf(int column) const;
     int room() const;
     void remember(int column, int newSize);
@@ -51,6 +53,8 @@ private:
     bool m_draggedLoaded = false;
     std::unique_ptr<ViewState> m_state;
     QList<ColumnFit::Column> m_measured; // what each column asked for so far
+    QList<int> m_caps;                   // the most each column asks for
+    QHash<QString, int> m_textWidths;    // pixels, by text shown
     QStringList m_measuredFields;
     bool m_applying = false;
 };

@@ -9,8 +9,23 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QToolButton>
+
+namespace {
+// Collects what a widget paints.
+struct PaintedRegion : QObject {
+    explicit PaintedRegion(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+    QRegion region;
+};
+}
 
 class DBGridTest : public QObject {
     Q_OBJECT
@@ -120,6 +135,78 @@ private slots:
         QCOMPARE(m_grid->currentIndex().row(), row);
         QCOMPARE(indicatorRows(), QList<int>{row});
         QCOMPARE(indicatorAt(row), DataSourceModel::currentMarker());
+    }
+
+    // The indicator is painted where it left and where it came, for a move
+    // of the dataset and for a change of its state alone.
+    void indicatorIsRepaintedWhereItLeftAndWhereItCame_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QList<int>>("rows");
+        QTest::newRow("next") << "next" << QList<int>{0, 1};
+        QTest::newRow("moveTo 4") << "moveTo4" << QList<int>{0, 4};
+        QTest::newRow("edit") << "edit" << QList<int>{0};
+        QTest::newRow("insert") << "insert" << QList<int>{0, 1};
+    }
+
+    void indicatorIsRepaintedWhereItLeftAndWhereItCame()
+    {
+        QFETCH(QString, change);
+        QFETCH(QList<int>, rows);
+        PaintedRegion painted(m_grid->verticalHeader()->viewport());
+        QCoreApplication::processEvents();
+        painted.region = QRegion();
+        if (change == "next")
+            m_customers->next();
+        else if (change == "moveTo4")
+            m_customers->moveTo(4);
+        else if (change == "edit")
+            m_customers->edit();
+        else
+            m_customers->insert();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        const QHeaderView* header = m_grid->verticalHeader();
+        for (int row : rows) {
+            const QRect section(0, header->sectionViewportPosition(row), header->viewport()->width(), header->sectionSize(row));
+            QVERIFY2(painted.region.contains(section), qPrintable(QStringLiteral("row %1 not repainted").arg(row)));
+        }
+    }
+
+    // The columns grow to what the next read shows: a wider value, or the
+    // same values in a bigger font.
+    void columnsFitTheirValuesAfterAReRead_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a wider value") << "value";
+        QTest::newRow("a bigger font") << "font";
+    }
+
+    void columnsFitTheirValuesAfterAReRead()
+    {
+        QFETCH(QString, change);
+        m_grid->resize(1500, 300);
+        // Wider than the title, so the value sizes its column.
+        m_db->scalar(QStringLiteral("update customer set Name = 'ШШШШШШШШШШШШ' where Idcust = 3"));
+        if (change == "font") {
+            m_customers->close();
+            m_customers->open();
+            QFont bigger = m_grid->font();
+            if (bigger.pointSize() > 0)
+                bigger.setPointSize(bigger.pointSize() * 2);
+            else
+                bigger.setPixelSize(bigger.pixelSize() * 2);
+            m_grid->setFont(bigger);
+            QVERIFY(m_grid->fontMetrics().height() > QFontMetrics(QApplication::font()).height());
+        }
+        m_customers->close();
+        m_customers->open();
+        const QFontMetrics metrics = m_grid->fontMetrics();
+        for (int c = 0; c < model()->columnCount(); ++c)
+            for (int r = 0; r < model()->rowCount(); ++r) {
+                const QString text = model()->data(model()->index(r, c), Qt::DisplayRole).toString();
+                QVERIFY2(m_grid->columnWidth(c) >= metrics.horizontalAdvance(text), qPrintable(text));
+            }
     }
 
     void clickingARowMovesTheDataset()
