@@ -353,3 +353,29 @@ std::size_t ColumnStore::columnBytes(int col) const
 {
     return m_columns[col]->bytes();
 }
+
+qint64 ColumnStore::integerAt(int row, int col) const
+{
+    return m_columns[col]->integerAt(std::size_t(row));
+}
+
+double ColumnStore::floatAt(int row, int col) const
+{
+    return m_columns[col]->floatAt(std::size_t(row));
+}
+
+std::uint32_t ColumnStore::textCode(int row, int col) const
+{
+    return m_columns[col]->codes[std::size_t(row)];
+}
+
+std::uint32_t ColumnStore::textCodeLimit(int col) const
+{
+    return std::uint32_t(m_columns[col]->starts.size() - 1);
+}
+
+QByteArrayView ColumnStore::textOfCode(int col, std::uint32_t code) const
+{
+    const Column& c = *m_columns[col];
+    return QByteArrayView(c.textData(code), c.textLength(code));
+}

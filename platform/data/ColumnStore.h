@@ -86,6 +86,15 @@ public:
     // Loading is over: drops what was kept only to find repeated texts fast.
     void finishLoading();
 
+    // Typed reads for a sort over many rows; the cell must not be null.
+    qint64 integerAt(int row, int col) const;
+    double floatAt(int row, int col) const;
+    // A text cell's code, and the text of a code (UTF-8); equal codes mean
+    // equal texts, while equal texts may have different codes.
+    std::uint32_t textCode(int row, int col) const;
+    std::uint32_t textCodeLimit(int col) const; // every code is below it
+    QByteArrayView textOfCode(int col, std::uint32_t code) const;
+
     std::size_t bytesUsed() const;
     std::size_t columnBytes(int col) const;
 

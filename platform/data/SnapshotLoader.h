@@ -6,6 +6,7 @@
 #include "ColumnStore.h"
 #include "FieldDef.h"
 #include "KeyIndex.h"
+#include "StoreVersion.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -39,5 +40,8 @@ struct Snapshot {
     std::vector<Column> columns;
     KeyIndex index;
     QString indexField; // the field `index` is built on; empty when none
+    // The dataset's update table as its connection told it before the read
+    // began; unknown when not asked (a sort then reads again).
+    StoreVersion version;
 };
 }

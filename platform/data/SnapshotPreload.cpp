@@ -15,10 +15,11 @@ SnapshotPreload::SnapshotPreload(const QList<Dataset*>& datasets, QObject* paren
     // Two readers at least: the shop's largest reads are independent and a
     // second core halves the wait even where Qt counts only one.
     m_pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+    // Each version is taken on the dataset's own connection before any worker reads.
     for (Dataset* ds : datasets)
         m_jobs.push_back(std::make_unique<Job>(Job{ds, ds->connection(), &ds->connection()->dialect(),
                                                    ds->selectText(), ds->params(), ds->linkFieldName(), std::nullopt,
-                                                   QString()}));
+                                                   QString(), ds->updateTableVersion()}));
     m_left = int(m_jobs.size());
 }
 
@@ -69,6 +70,7 @@ void SnapshotPreload::read(Job& job)
                 throw DatabaseError(QString(), QStringLiteral("No SQL statement to open"));
             rows.columns = SnapshotLoader::load(db, *job.dialect, job.sql, job.params, rows.store);
             buildIndex(rows, job.linkField);
+            rows.version = job.version;
             job.rows = std::move(rows);
         } catch (const DatabaseError& e) {
             job.error = e.databaseMessage();

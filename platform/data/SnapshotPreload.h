@@ -51,6 +51,7 @@ private:
         QString linkField; // the dataset's link field: its index is built here too
         std::optional<SnapshotLoader::Snapshot> rows;
         QString error;
+        StoreVersion version;
     };
     void read(Job& job);
 
