@@ -13,6 +13,7 @@
 #include "RawSqlite.h"
 #include "Settings.h"
 #include "ShopGenerator.h"
+#include "SortRows.h"
 #include "SqlText.h"
 #include "Startup.h"
 #include "StoreSchema.h"
@@ -350,6 +351,16 @@ void sortRows(TDataModule3* dm)
     ArchiveSort::applyTo(*dm->ADOQuery2, ArchiveSortKey::Date, false);
 }
 
+void sortInMemoryRows(TDataModule3* dm)
+{
+    for (const SortRows::Figure& f : SortRows::measure(*dm->ADOQuery2)) {
+        addRatio(f.operation + (f.inMemory ? QString() : QStringLiteral(" (read again)")), f.oursMs, f.baselineMs,
+                 QStringLiteral("ms"), 1.5, true, QStringLiteral(", and <= 300 ms"));
+        table.back().baseline += QStringLiteral(" std::stable_sort");
+        table.back().met = table.back().met && f.oursMs <= 300;
+    }
+}
+
 void chartRow(TDataModule3* dm)
 {
     note("refilling and painting the chart");
@@ -504,6 +515,7 @@ int main(int argc, char** argv)
         TDataModule3* dm = DataModule3;
         periodRow(dm);
         sortRows(dm);
+        sortInMemoryRows(dm);
         chartRow(dm);
         archiveMoveRow(big);
         Startup::destroyAll();

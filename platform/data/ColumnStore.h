@@ -93,7 +93,10 @@ public:
     // equal texts, while equal texts may have different codes.
     std::uint32_t textCode(int row, int col) const;
     std::uint32_t textCodeLimit(int col) const; // every code is below it
-    QByteArrayView textOfCode(int col, std::uint32_t code) const;
+    QByteArray textOfCode(int col, std::uint32_t code) const;
+    // Whether the column's codes order as their texts' bytes do (moments,
+    // every one in the stores' form), so that a code sorts as its text.
+    bool textCodesInByteOrder(int col) const;
 
     std::size_t bytesUsed() const;
     std::size_t columnBytes(int col) const;

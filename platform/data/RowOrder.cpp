@@ -10,7 +10,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
+#include <numeric>
+#include <optional>
 
 namespace {
 constexpr std::uint64_t SignBit = std::uint64_t(1) << 63;
@@ -40,18 +41,12 @@ std::uint64_t floatKey(double d)
     return (bits & SignBit) ? ~bits : bits | SignBit;
 }
 
-bool bytesBefore(QByteArrayView a, QByteArrayView b)
-{
-    const int c = std::memcmp(a.data(), b.data(), std::size_t(std::min(a.size(), b.size())));
-    return c != 0 ? c < 0 : a.size() < b.size();
-}
-
 // The texts' order as the server's ORDER BY gives it: `texts` are distinct
 // and in byte order; returns the rank of each.
-std::vector<std::uint32_t> serverRanks(const Connection& connection, const std::vector<QByteArrayView>& texts)
+std::vector<std::uint32_t> serverRanks(const Connection& connection, const std::vector<QByteArray>& texts)
 {
     QJsonArray array;
-    for (QByteArrayView t : texts)
+    for (const QByteArray& t : texts)
         array.append(QString::fromUtf8(t));
     QSqlQuery q(connection.database());
     const QVariantMap params{{QStringLiteral("texts"), QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact))}};
@@ -67,44 +62,83 @@ std::vector<std::uint32_t> serverRanks(const Connection& connection, const std::
     return ranks;
 }
 
-// A rank per text code the rows use, equal for equal texts.
-std::vector<std::uint32_t> textRanks(const std::vector<int>& rows, const ColumnStore& store, int col, bool bytewise,
-                                     const Connection& connection)
-{
-    std::vector<std::uint32_t> rankOf(store.textCodeLimit(col), 0);
-    std::vector<char> used(rankOf.size(), 0);
-    for (int r : rows)
-        if (!store.isNull(r, col))
-            used[store.textCode(r, col)] = 1;
-    std::vector<std::uint32_t> codes;
-    for (std::uint32_t c = 0; c < used.size(); ++c)
-        if (used[c])
-            codes.push_back(c);
-    std::sort(codes.begin(), codes.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return bytesBefore(store.textOfCode(col, a), store.textOfCode(col, b)); });
-    std::vector<QByteArrayView> distinct;
-    for (std::uint32_t c : codes) {
-        const QByteArrayView text = store.textOfCode(col, c);
-        if (distinct.empty() || distinct.back() != text)
-            distinct.push_back(text);
-        rankOf[c] = std::uint32_t(distinct.size() - 1);
+// A rank for each text code the rows use, equal for equal texts: by a table
+// over the codes where they are few, else by a search of the codes used.
+class TextRanks {
+public:
+    TextRanks(const std::vector<int>& rows, const ColumnStore& store, int col, bool bytewise, const Connection& connection)
+    {
+        const std::uint32_t limit = store.textCodeLimit(col);
+        m_dense = limit <= 4 * rows.size() + 1024;
+        std::vector<std::uint32_t> codes;
+        if (m_dense) {
+            std::vector<char> used(limit, 0);
+            for (int r : rows)
+                if (!store.isNull(r, col))
+                    used[store.textCode(r, col)] = 1;
+            for (std::uint32_t c = 0; c < limit; ++c)
+                if (used[c])
+                    codes.push_back(c);
+        } else {
+            for (int r : rows)
+                if (!store.isNull(r, col))
+                    codes.push_back(store.textCode(r, col));
+            std::sort(codes.begin(), codes.end());
+            codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+        }
+        std::vector<QByteArray> texts;
+        texts.reserve(codes.size());
+        for (std::uint32_t c : codes)
+            texts.push_back(store.textOfCode(col, c));
+        std::vector<std::uint32_t> byText(codes.size());
+        std::iota(byText.begin(), byText.end(), 0);
+        std::sort(byText.begin(), byText.end(), [&](std::uint32_t a, std::uint32_t b) { return texts[a] < texts[b]; });
+        std::vector<std::uint32_t> rankOfIndex(codes.size());
+        std::vector<QByteArray> distinct;
+        for (std::uint32_t i : byText) {
+            if (distinct.empty() || distinct.back() != texts[i])
+                distinct.push_back(texts[i]);
+            rankOfIndex[i] = std::uint32_t(distinct.size() - 1);
+        }
+        if (!bytewise && !connection.dialect().textOrder().isEmpty() && distinct.size() > 1) {
+            const std::vector<std::uint32_t> server = serverRanks(connection, distinct);
+            for (std::uint32_t& rank : rankOfIndex)
+                rank = server[rank];
+        }
+        if (m_dense) {
+            m_byCode.assign(limit, 0);
+            for (std::size_t i = 0; i < codes.size(); ++i)
+                m_byCode[codes[i]] = rankOfIndex[i];
+        } else {
+            m_codes = std::move(codes);
+            m_byCode = std::move(rankOfIndex);
+        }
     }
-    if (bytewise || connection.dialect().textOrder().isEmpty() || distinct.size() < 2)
-        return rankOf;
-    const std::vector<std::uint32_t> server = serverRanks(connection, distinct);
-    for (std::uint32_t c : codes)
-        rankOf[c] = server[rankOf[c]];
-    return rankOf;
-}
+
+    std::uint32_t of(std::uint32_t code) const
+    {
+        if (m_dense)
+            return m_byCode[code];
+        return m_byCode[std::size_t(std::lower_bound(m_codes.begin(), m_codes.end(), code) - m_codes.begin())];
+    }
+
+private:
+    bool m_dense = true;
+    std::vector<std::uint32_t> m_codes;  // the codes used, ascending (when not dense)
+    std::vector<std::uint32_t> m_byCode; // rank by code, or by position in m_codes
+};
 }
 
 void RowOrder::sort(std::vector<int>& rows, const ColumnStore& store, const Term& term, int keyColumn, const Connection& connection)
 {
     const int col = term.column;
     const FieldType type = store.type(col);
-    std::vector<std::uint32_t> ranks;
-    if (type == FieldType::Text)
-        ranks = textRanks(rows, store, col, term.moments, connection);
+    // Codes that order as their texts' bytes are their own ranks where bytes decide.
+    const bool bytewise = term.moments || connection.dialect().textOrder().isEmpty();
+    const bool codesAreRanks = type == FieldType::Text && bytewise && store.textCodesInByteOrder(col);
+    std::optional<TextRanks> ranks;
+    if (type == FieldType::Text && !codesAreRanks)
+        ranks.emplace(rows, store, col, bytewise, connection);
     const bool nullsLeast = connection.dialect().nullsSortFirst();
     const std::uint8_t nullGroup = nullsLeast != term.descending ? 0 : 2;
 
@@ -116,7 +150,7 @@ void RowOrder::sort(std::vector<int>& rows, const ColumnStore& store, const Term
             switch (type) {
             case FieldType::Integer: item.key = integerKey(store.integerAt(r, col)); break;
             case FieldType::Float: item.key = floatKey(store.floatAt(r, col)); break;
-            case FieldType::Text: item.key = ranks[store.textCode(r, col)]; break;
+            case FieldType::Text: item.key = ranks ? ranks->of(store.textCode(r, col)) : store.textCode(r, col); break;
             }
             if (term.descending)
                 item.key = ~item.key;
