@@ -477,6 +477,19 @@ int main(int argc, char** argv)
         print();
         return 0;
     }
+    // "sort FOLDER": the archive sort rows alone, on a shop made by "generate",
+    // with the windows made as the program makes them.
+    if (argc > 2 && QByteArray(argv[1]) == "sort") {
+        const Settings settings(QDir(QString::fromLocal8Bit(argv[2])).filePath(QStringLiteral("config/Kolvatur/Kolvatur.ini")));
+        if (!Startup::createAll(settings))
+            return 1;
+        Form2->show();
+        settle();
+        sortInMemoryRows(DataModule3);
+        Startup::destroyAll();
+        print();
+        return 0;
+    }
     // "generate FOLDER [clients cars lines] [--server DATABASE]" only makes the
     // large shop, to run Kolvatur on by hand: in files under FOLDER, or in a new
     // database on the PostgreSQL server libpq reaches (PGHOST, PGPORT, PGUSER).

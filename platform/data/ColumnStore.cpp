@@ -1,5 +1,6 @@
 #include "ColumnStore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -139,6 +140,11 @@ struct ColumnStore::Column {
     std::size_t lookupUsed = 0;
     bool looking = true;
     enum class Form { Undecided, Moments, Texts } form = Form::Undecided;
+    // A column of few distinct texts (a firm, a date) hands each out as one
+    // shared QString, made on first use: a walk over a million rows then
+    // neither allocates nor converts per row.
+    bool sharing = false;
+    mutable std::vector<QString> shared;
 
     bool isNull(std::size_t row) const
     {
@@ -282,10 +288,21 @@ struct ColumnStore::Column {
         return code;
     }
 
+    QString sharedText(std::uint32_t code) const
+    {
+        if (code >= shared.size())
+            shared.resize(starts.size() - 1);
+        QString& text = shared[code];
+        if (text.isNull())
+            text = QString::fromUtf8(textData(code), textLength(code));
+        return text;
+    }
+
     std::size_t bytes() const
     {
         return nulls.capacity() * sizeof(std::uint64_t) + narrow.bytes() + ints.bytes() + reals.bytes() + codes.bytes()
-            + pool.capacity() + starts.capacity() * sizeof(std::uint32_t) + lookup.capacity() * sizeof(std::uint32_t);
+            + pool.capacity() + starts.capacity() * sizeof(std::uint32_t) + lookup.capacity() * sizeof(std::uint32_t)
+            + shared.capacity() * sizeof(QString) + (sharing ? 2 * pool.size() : 0);
     }
 };
 
@@ -410,6 +427,8 @@ QVariant ColumnStore::get(int row, int col) const
     case FieldType::Integer: return QVariant(c.integerAt(row));
     case FieldType::Float: return QVariant(c.floatAt(row));
     case FieldType::Text: {
+        if (c.sharing)
+            return QVariant(c.sharedText(c.codes[row]));
         char buffer[MomentBytes];
         return QVariant(QString::fromUtf8(c.textOf(c.codes[row], buffer)));
     }
@@ -452,6 +471,8 @@ void ColumnStore::finishLoading()
             // The pool grew by doubling; what it holds now is all it keeps.
             c->pool.shrink_to_fit();
             c->starts.shrink_to_fit();
+            const std::size_t texts = c->starts.size() - 1;
+            c->sharing = c->form == Column::Form::Texts && texts <= std::min<std::size_t>(65536, std::size_t(m_rows) / 4);
         }
 }
 
@@ -466,6 +487,25 @@ std::size_t ColumnStore::bytesUsed() const
 std::size_t ColumnStore::columnBytes(int col) const
 {
     return m_columns[col]->bytes();
+}
+
+void ColumnStore::prefetch(int row, int col) const
+{
+#if defined(__GNUC__)
+    const Column& c = *m_columns[col];
+    const auto at = std::size_t(row);
+    if (c.type == FieldType::Text)
+        __builtin_prefetch(&c.codes[at]);
+    else if (!c.wide)
+        __builtin_prefetch(&c.narrow[at]);
+    else if (c.type == FieldType::Integer)
+        __builtin_prefetch(&c.ints[at]);
+    else
+        __builtin_prefetch(&c.reals[at]);
+#else
+    Q_UNUSED(row);
+    Q_UNUSED(col);
+#endif
 }
 
 qint64 ColumnStore::integerAt(int row, int col) const

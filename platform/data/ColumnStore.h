@@ -86,6 +86,10 @@ public:
     // Loading is over: drops what was kept only to find repeated texts fast.
     void finishLoading();
 
+    // Asks the memory for a cell soon to be read: a walk over rows in another
+    // order than they are held waits on memory at every row otherwise.
+    void prefetch(int row, int col) const;
+
     // Typed reads for a sort over many rows; the cell must not be null.
     qint64 integerAt(int row, int col) const;
     double floatAt(int row, int col) const;

@@ -344,8 +344,13 @@ int Dataset::fieldIndex(const QString& name) const
     return -1;
 }
 
+// Rows are mostly read one after another (a chart, a report): the cell some
+// rows on is asked for now, as the rows shown need not be in the order held.
 QVariant Dataset::value(int row, int field) const
 {
+    constexpr int ahead = 24;
+    if (std::size_t(row) + ahead < m_visible.size())
+        m_store.prefetch(m_visible[std::size_t(row) + ahead], field);
     return m_store.get(m_visible[row], field);
 }
 

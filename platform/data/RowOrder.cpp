@@ -10,19 +10,64 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <numeric>
+#include <utility>
 #include <optional>
 
 namespace {
 constexpr std::uint64_t SignBit = std::uint64_t(1) << 63;
 
-// Nulls sort before (group 0) or after (group 2) every value (group 1).
+// A row with a value, its sort key and its tie (the row's key).
 struct Item {
     std::uint64_t key;
-    std::int64_t tie;
+    std::uint32_t tie;
     std::int32_t row;
-    std::uint8_t group;
 };
+
+constexpr int DigitBits = 11;
+constexpr std::size_t Buckets = std::size_t(1) << DigitBits;
+
+// Sorts by tie, then stably by key, a digit at a time from the lowest: a
+// million rows in a few passes over memory, where comparing them costs a
+// hundred million branches. Only the digits that differ between items cost
+// a pass; items already in tie order need none for the tie.
+void radixSort(std::vector<Item>& items, bool inTieOrder)
+{
+    if (items.empty())
+        return;
+    std::uint64_t keyDiffers = 0;
+    std::uint32_t tieDiffers = 0;
+    for (const Item& item : items) {
+        keyDiffers |= item.key ^ items.front().key;
+        tieDiffers |= item.tie ^ items.front().tie;
+    }
+    // A digit is (use the tie, shift).
+    std::vector<std::pair<bool, int>> digits;
+    for (int shift = 0; shift < 32 && !inTieOrder; shift += DigitBits)
+        if ((tieDiffers >> shift) & (Buckets - 1))
+            digits.emplace_back(true, shift);
+    for (int shift = 0; shift < 64; shift += DigitBits)
+        if ((keyDiffers >> shift) & (Buckets - 1))
+            digits.emplace_back(false, shift);
+    std::vector<std::size_t> counts(Buckets * digits.size(), 0);
+    const auto digitOf = [](const Item& item, std::pair<bool, int> digit) {
+        return std::size_t((digit.first ? item.tie : item.key) >> digit.second) & (Buckets - 1);
+    };
+    for (const Item& item : items)
+        for (std::size_t d = 0; d < digits.size(); ++d)
+            ++counts[d * Buckets + digitOf(item, digits[d])];
+    std::vector<Item> other(items.size());
+    for (std::size_t d = 0; d < digits.size(); ++d) {
+        std::size_t* count = &counts[d * Buckets];
+        std::size_t at = 0;
+        for (std::size_t b = 0; b < Buckets; ++b)
+            at += std::exchange(count[b], at);
+        for (const Item& item : items)
+            other[count[digitOf(item, digits[d])]++] = item;
+        items.swap(other);
+    }
+}
 
 std::uint64_t integerKey(qint64 v)
 {
@@ -139,32 +184,48 @@ void RowOrder::sort(std::vector<int>& rows, const ColumnStore& store, const Term
     std::optional<TextRanks> ranks;
     if (type == FieldType::Text && !codesAreRanks)
         ranks.emplace(rows, store, col, bytewise, connection);
-    const bool nullsLeast = connection.dialect().nullsSortFirst();
-    const std::uint8_t nullGroup = nullsLeast != term.descending ? 0 : 2;
-
-    std::vector<Item> items;
+    // The rows are taken in the order they are held, which reads each
+    // column straight through; the order they come in decides nothing.
+    std::vector<char> taken(std::size_t(store.rowCount()), 0);
+    for (int r : rows)
+        taken[std::size_t(r)] = 1;
+    // Nulls come before or after every value, in key order.
+    std::vector<Item> items, nulls;
     items.reserve(rows.size());
-    for (int r : rows) {
-        Item item{0, store.isNull(r, keyColumn) ? 0 : store.integerAt(r, keyColumn), r, nullGroup};
-        if (!store.isNull(r, col)) {
-            switch (type) {
-            case FieldType::Integer: item.key = integerKey(store.integerAt(r, col)); break;
-            case FieldType::Float: item.key = floatKey(store.floatAt(r, col)); break;
-            case FieldType::Text: item.key = ranks ? ranks->of(store.textCode(r, col)) : store.textCode(r, col); break;
-            }
-            if (term.descending)
-                item.key = ~item.key;
-            item.group = 1;
+    bool tiesFit = true;
+    bool inTieOrder = true;
+    std::uint32_t lastTie = 0;
+    for (int r = 0; r < store.rowCount(); ++r) {
+        if (!taken[std::size_t(r)])
+            continue;
+        const qint64 tie = store.isNull(r, keyColumn) ? 0 : store.integerAt(r, keyColumn);
+        tiesFit = tiesFit && tie >= std::numeric_limits<std::int32_t>::min() && tie <= std::numeric_limits<std::int32_t>::max();
+        Item item{0, std::uint32_t(tie) ^ 0x80000000u, r};
+        if (store.isNull(r, col)) {
+            nulls.push_back(item);
+            continue;
         }
+        inTieOrder = inTieOrder && (items.empty() || lastTie < item.tie);
+        lastTie = item.tie;
+        switch (type) {
+        case FieldType::Integer: item.key = integerKey(store.integerAt(r, col)); break;
+        case FieldType::Float: item.key = floatKey(store.floatAt(r, col)); break;
+        case FieldType::Text: item.key = ranks ? ranks->of(store.textCode(r, col)) : store.textCode(r, col); break;
+        }
+        if (term.descending)
+            item.key = ~item.key;
         items.push_back(item);
     }
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        if (a.group != b.group)
-            return a.group < b.group;
-        if (a.key != b.key)
-            return a.key < b.key;
-        return a.tie < b.tie;
-    });
-    for (std::size_t i = 0; i < items.size(); ++i)
-        rows[i] = items[i].row;
+    if (!tiesFit)
+        throw DatabaseError(connection.name(), QStringLiteral("A row's key does not fit the sort of the rows held"));
+    radixSort(items, inTieOrder);
+    std::sort(nulls.begin(), nulls.end(), [](const Item& a, const Item& b) { return a.tie < b.tie; });
+    const bool nullsFirst = connection.dialect().nullsSortFirst() != term.descending;
+    auto out = rows.begin();
+    const auto place = [&out](const std::vector<Item>& part) {
+        for (const Item& item : part)
+            *out++ = item.row;
+    };
+    place(nullsFirst ? nulls : items);
+    place(nullsFirst ? items : nulls);
 }
