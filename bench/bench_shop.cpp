@@ -164,7 +164,21 @@ void startupRows(const Shop& demo, const Shop& big)
     addRatio(QStringLiteral("time until the main window is usable (from the splash on screen)"), median(bigUsable), 1640,
              QStringLiteral("ms"), 1.0, true, QStringLiteral(" (the designed sequence: 164 ticks of 10 ms)"));
     addRatio(QStringLiteral("peak resident memory of Kolvatur"), median(bigRss) / 1e6, double(big.fileBytes()) / 1e6,
-             QStringLiteral("MB"), 1.5, true);
+             QStringLiteral("MB"), 1.2, true);
+}
+
+// The same on a shop whose lines share no moment and no part number.
+void distinctMemoryRow(const Shop& distinct)
+{
+    if (!ProgramRun::displayAvailable())
+        return;
+    std::vector<double> rss;
+    for (int i = 0; i < 3; ++i) {
+        note("starting Kolvatur on the shop whose lines do not repeat");
+        rss.push_back(ProgramRun::run(QStringLiteral(KOLVATUR_PROGRAM), distinct.configHome).peakRssBytes);
+    }
+    addRatio(QStringLiteral("peak resident memory of Kolvatur, lines with their own moment and part number"), median(rss) / 1e6,
+             double(distinct.fileBytes()) / 1e6, QStringLiteral("MB"), 1.5, true);
 }
 
 // ---------------------------------------------------------------- the data module
@@ -490,9 +504,11 @@ int main(int argc, char** argv)
         print();
         return 0;
     }
-    // "generate FOLDER [clients cars lines] [--server DATABASE]" only makes the
-    // large shop, to run Kolvatur on by hand: in files under FOLDER, or in a new
-    // database on the PostgreSQL server libpq reaches (PGHOST, PGPORT, PGUSER).
+    // "generate FOLDER [clients cars lines] [--server DATABASE] [--distinct]"
+    // only makes the large shop, to run Kolvatur on by hand: in files under
+    // FOLDER, or in a new database on the PostgreSQL server libpq reaches
+    // (PGHOST, PGPORT, PGUSER); --distinct gives every line its own moment
+    // and part number.
     if (argc > 2 && QByteArray(argv[1]) == "generate") {
         QStringList args = app.arguments().mid(3);
         QString server;
@@ -500,8 +516,9 @@ int main(int argc, char** argv)
             server = args.at(at + 1);
             args.remove(at, 2);
         }
+        size.distinctLines = args.removeAll(QStringLiteral("--distinct")) > 0;
         if (args.size() >= 3)
-            size = {args[0].toInt(), args[1].toInt(), args[2].toInt()};
+            size = {args[0].toInt(), args[1].toInt(), args[2].toInt(), size.distinctLines};
         try {
             const Shop shop = makeShop(QString::fromLocal8Bit(argv[2]), &size, server);
             std::printf("XDG_CONFIG_HOME=%s\n", qPrintable(shop.configHome));
@@ -523,6 +540,13 @@ int main(int argc, char** argv)
                      QFileInfo(big.carFile).size() / 1e6, t.elapsed() / 1000.0);
 
         startupRows(demo, big);
+        {
+            ShopSize distinctSize = size;
+            distinctSize.distinctLines = true;
+            note("generating the shop whose lines do not repeat");
+            distinctMemoryRow(makeShop(dir.filePath(QStringLiteral("distinct")), &distinctSize));
+            QDir(dir.filePath(QStringLiteral("distinct"))).removeRecursively();
+        }
         openRows(big);
         gridMoveRow(small, big);
         TDataModule3* dm = DataModule3;

@@ -7,6 +7,7 @@
 #include "Dataset.h"
 #include "KolvaturTestMain.h"
 #include "ShopFixture.h"
+#include "StoreAdmin.h"
 #include "Unit3.h"
 
 #include <QDateTime>
@@ -186,6 +187,36 @@ private slots:
         QCOMPARE(query.recordCount(), before + 1);
         QVERIFY(numbers(query).contains(QStringLiteral("NEW-1")));
         QVERIFY(query.heldRowsCurrent());
+    }
+
+    // A server store made before the change count cannot say it is
+    // unchanged: every sort reads again, until "kolvatur-admin init" adds
+    // the count, after which the rows held are sorted.
+    void aServerStoreWithoutTheCountIsReadAgainUntilInitAddsIt()
+    {
+        if (!TestBackend::onServer())
+            QSKIP("a file store needs no count of its own");
+        ShopFixture shop;
+        {
+            TDataModule3 dm(*shop.settings);
+            for (const char* statement : {"DROP TRIGGER kolvatur_count_orderall ON orderall", "DROP FUNCTION kolvatur_count_orderall()",
+                                          "DROP TABLE kolvatur_changes"})
+                dm.ADOConnection1->exec({}, QString::fromLatin1(statement));
+        }
+        {
+            TDataModule3 dm(*shop.settings);
+            ArchiveSort::applyTo(*dm.ADOQuery2, ArchiveSortKey::Price, false);
+            QVERIFY(!dm.ADOQuery2->heldRowsCurrent());
+            addLine(*dm.ADOConnection1, awkwardLines[1], QStringLiteral("OLD-STORE"));
+            ArchiveSort::applyTo(*dm.ADOQuery2, ArchiveSortKey::Price, true);
+            QVERIFY(numbers(*dm.ADOQuery2).contains(QStringLiteral("OLD-STORE")));
+        }
+        StoreAdmin::createStores(*shop.settings);
+        TDataModule3 dm(*shop.settings);
+        ArchiveSort::applyTo(*dm.ADOQuery2, ArchiveSortKey::Price, false);
+        QVERIFY(dm.ADOQuery2->heldRowsCurrent());
+        addLine(*dm.ADOConnection1, awkwardLines[2], QStringLiteral("AFTER-INIT"));
+        QVERIFY(!dm.ADOQuery2->heldRowsCurrent());
     }
 
     // A line corrected in the list is written before the sort, and the
