@@ -518,6 +518,12 @@ double ColumnStore::floatAt(int row, int col) const
     return m_columns[col]->floatAt(std::size_t(row));
 }
 
+bool ColumnStore::floatsAreWhole(int col) const
+{
+    const Column& c = *m_columns[col];
+    return c.type == FieldType::Float && !c.wide;
+}
+
 std::uint32_t ColumnStore::textCode(int row, int col) const
 {
     return m_columns[col]->codes[std::size_t(row)];

@@ -93,6 +93,9 @@ public:
     // Typed reads for a sort over many rows; the cell must not be null.
     qint64 integerAt(int row, int col) const;
     double floatAt(int row, int col) const;
+    // Whether every value of a Float column so far is a whole number of 4
+    // bytes (no -0, no NaN), which then orders as an integer.
+    bool floatsAreWhole(int col) const;
     // A text cell's code, and the text of a code (UTF-8); equal codes mean
     // equal texts, while equal texts may have different codes.
     std::uint32_t textCode(int row, int col) const;

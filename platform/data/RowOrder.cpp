@@ -184,6 +184,8 @@ void RowOrder::sort(std::vector<int>& rows, const ColumnStore& store, const Term
     std::optional<TextRanks> ranks;
     if (type == FieldType::Text && !codesAreRanks)
         ranks.emplace(rows, store, col, bytewise, connection);
+    // Whole prices take fewer digits as integers, in the same order.
+    const bool wholeFloats = store.floatsAreWhole(col);
     // The rows are taken in the order they are held, which reads each
     // column straight through; the order they come in decides nothing.
     std::vector<char> taken(std::size_t(store.rowCount()), 0);
@@ -209,7 +211,7 @@ void RowOrder::sort(std::vector<int>& rows, const ColumnStore& store, const Term
         lastTie = item.tie;
         switch (type) {
         case FieldType::Integer: item.key = integerKey(store.integerAt(r, col)); break;
-        case FieldType::Float: item.key = floatKey(store.floatAt(r, col)); break;
+        case FieldType::Float: item.key = wholeFloats ? integerKey(qint64(store.floatAt(r, col))) : floatKey(store.floatAt(r, col)); break;
         case FieldType::Text: item.key = ranks ? ranks->of(store.textCode(r, col)) : store.textCode(r, col); break;
         }
         if (term.descending)
