@@ -131,7 +131,19 @@ QStringList PostgresDialect::changeCounter(const TableSpec& table) const
                 .arg(counts),
             inStoreSchema(function, formatLiteral(body).replace(marker, storeSchema + QLatin1Char('.') + counts)),
             QStringLiteral("CREATE OR REPLACE TRIGGER %1 AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON %2 FOR EACH STATEMENT EXECUTE FUNCTION %1()")
-                .arg(function, quoteIdentifier(table.name))};
+                .arg(function, quoteIdentifier(table.name)),
+            foldEndedSessions(counts)};
+}
+
+// The rows of sessions that have ended go into one row (session 0) in the
+// same statement, so the sum stays as it was and the table stays small.
+QString PostgresDialect::foldEndedSessions(const QString& counts)
+{
+    return QStringLiteral("WITH ended AS (DELETE FROM %1 c WHERE c.session <> 0 AND NOT EXISTS "
+                          "(SELECT 1 FROM pg_stat_activity a WHERE a.pid = c.session) RETURNING tablename, changes) "
+                          "INSERT INTO %1 AS c (tablename, session, changes) SELECT tablename, 0, sum(changes) FROM ended "
+                          "GROUP BY tablename ON CONFLICT (tablename, session) DO UPDATE SET changes = c.changes + excluded.changes")
+        .arg(counts);
 }
 
 QString PostgresDialect::changeCount() const

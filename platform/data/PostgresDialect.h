@@ -34,4 +34,5 @@ private:
     QStringList auditTriggers(const TableSpec& table) const;
     QStringList appendOnly(const TableSpec& table) const;
     QStringList changeCounter(const TableSpec& table) const;
+    static QString foldEndedSessions(const QString& counts);
 };

@@ -219,6 +219,33 @@ private slots:
         QVERIFY(!dm.ADOQuery2->heldRowsCurrent());
     }
 
+    // Each session counts in a row of its own; "kolvatur-admin init" folds
+    // the rows of ended sessions into one, and the count stays as it was.
+    void initFoldsTheCountsOfEndedSessions()
+    {
+        if (!TestBackend::onServer())
+            QSKIP("a file store keeps no count of its own");
+        ShopFixture shop;
+        for (int session = 0; session < 3; ++session) {
+            TDataModule3 dm(*shop.settings);
+            addLine(*dm.ADOConnection1, awkwardLines[session], QStringLiteral("S-%1").arg(session));
+        }
+        TDataModule3 dm(*shop.settings);
+        const StoreVersion before = dm.ADOConnection1->versionOf(QStringLiteral("orderAll"));
+        const auto rows = [&] {
+            QSqlQuery q(dm.ADOConnection1->database());
+            return q.exec(QStringLiteral("select count(*) from kolvatur_changes")) && q.next() ? q.value(0).toInt() : -1;
+        };
+        QVERIFY(rows() >= 3);
+        // The ended sessions may take a moment to leave the server's list.
+        for (int tries = 0; tries < 50 && rows() > 1; ++tries) {
+            StoreAdmin::createStores(*shop.settings);
+            QTest::qWait(100);
+        }
+        QCOMPARE(rows(), 1);
+        QVERIFY(before.sameAs(dm.ADOConnection1->versionOf(QStringLiteral("orderAll"))));
+    }
+
     // A line corrected in the list is written before the sort, and the
     // sorted list shows what the store then holds.
     void aCorrectionPendingInTheListIsStoredAndSortedIn()
