@@ -140,7 +140,7 @@ void fillClients(const Connection& shop, Random& rng, int clients)
     }
 }
 
-void fillArchive(const Connection& shop, Random& rng, int clients, int lines)
+void fillArchive(const Connection& shop, Random& rng, int clients, int lines, bool distinct)
 {
     const std::vector<Part> parts = catalogue(rng, 20000);
     Insert insert(shop, QStringLiteral("insert into orderAll (idcust, Firm, number, description, Kol, cena, Date) "
@@ -151,10 +151,13 @@ void fillArchive(const Connection& shop, Random& rng, int clients, int lines)
     int line = 0;
     while (line < lines) {
         const int client = 1 + rng.below(clients);
-        const QString moment = start.addSecs(span * line / lines).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const auto momentOf = [&](int n) { return start.addSecs(span * n / lines).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); };
+        const QString moment = momentOf(line);
         for (int n = 1 + rng.below(5); n > 0 && line < lines; --n, ++line) {
             const Part& p = parts[std::size_t(rng.below(int(parts.size())))];
-            insert.run({client, p.firm, p.number, p.description, 1 + rng.below(rng.below(8) == 0 ? 10 : 2), p.price, moment});
+            const QString number = distinct ? p.number + QLatin1Char('-') + QString::number(line) : p.number;
+            insert.run({client, p.firm, number, p.description, 1 + rng.below(rng.below(8) == 0 ? 10 : 2), p.price,
+                        distinct ? momentOf(line) : moment});
         }
     }
 }
@@ -196,7 +199,7 @@ void ShopGenerator::fill(const Connection& shop, const Connection& cars, const S
     withoutLog(cars);
     inTransaction(shop, [&] {
         fillClients(shop, rng, size.clients);
-        fillArchive(shop, rng, size.clients, size.archiveLines);
+        fillArchive(shop, rng, size.clients, size.archiveLines, size.distinctLines);
     });
     inTransaction(cars, [&] { fillCars(cars, rng, size.clients, size.cars); });
 }

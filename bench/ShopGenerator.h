@@ -10,6 +10,9 @@ struct ShopSize {
     int clients = 100000;
     int cars = 200000;
     int archiveLines = 1000000;
+    // Every archive line its own moment and its own part number, as in a
+    // shop whose lines repeat little: what a snapshot can share least.
+    bool distinctLines = false;
 };
 
 namespace ShopGenerator {

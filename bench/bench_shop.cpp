@@ -16,6 +16,7 @@
 #include "ServerRows.h"
 #include "Settings.h"
 #include "ShopGenerator.h"
+#include "SortRows.h"
 #include "SqlText.h"
 #include "Startup.h"
 #include "StoreSchema.h"
@@ -156,7 +157,21 @@ void startupRows(const Shop& demo, const Shop& big)
     addRatio(QStringLiteral("time until the main window is usable (from the splash on screen)"), median(bigUsable), 1640,
              QStringLiteral("ms"), 1.0, true, QStringLiteral(" (the designed sequence: 164 ticks of 10 ms)"));
     addRatio(QStringLiteral("peak resident memory of Kolvatur"), median(bigRss) / 1e6, double(big.fileBytes()) / 1e6,
-             QStringLiteral("MB"), 1.5, true);
+             QStringLiteral("MB"), 1.2, true);
+}
+
+// The same on a shop whose lines share no moment and no part number.
+void distinctMemoryRow(const Shop& distinct)
+{
+    if (!ProgramRun::displayAvailable())
+        return;
+    std::vector<double> rss;
+    for (int i = 0; i < 3; ++i) {
+        note("starting Kolvatur on the shop whose lines do not repeat");
+        rss.push_back(ProgramRun::run(QStringLiteral(KOLVATUR_PROGRAM), distinct.configHome).peakRssBytes);
+    }
+    addRatio(QStringLiteral("peak resident memory of Kolvatur, lines with their own moment and part number"), median(rss) / 1e6,
+             double(distinct.fileBytes()) / 1e6, QStringLiteral("MB"), 1.5, true);
 }
 
 // Down keys sent to the started program: what the clerk gets, all it paints included.
@@ -360,6 +375,16 @@ void sortRows(TDataModule3* dm)
     ArchiveSort::applyTo(*dm->ADOQuery2, ArchiveSortKey::Date, false);
 }
 
+void sortInMemoryRows(TDataModule3* dm)
+{
+    for (const SortRows::Figure& f : SortRows::measure(*dm->ADOQuery2)) {
+        addRatio(f.operation + (f.inMemory ? QString() : QStringLiteral(" (read again)")), f.oursMs, f.baselineMs,
+                 QStringLiteral("ms"), 1.5, true, QStringLiteral(", and <= 300 ms"));
+        table.back().baseline += QStringLiteral(" std::stable_sort");
+        table.back().met = table.back().met && f.oursMs <= 300;
+    }
+}
+
 void chartRow(TDataModule3* dm)
 {
     note("refilling and painting the chart");
@@ -515,9 +540,24 @@ int main(int argc, char** argv)
     if (argc > 2 && QByteArray(argv[1]) == "moves")
         return MoveRows::printMoves(QStringLiteral(KOLVATUR_PROGRAM), QString::fromLocal8Bit(argv[2]), argc > 3 ? atoi(argv[3]) : 4500,
                                     argc > 4 ? atoi(argv[4]) : 1000000, argc > 5 ? QString::fromLocal8Bit(argv[5]) : QString());
-    // "generate FOLDER [clients cars lines] [--server DATABASE]" only makes the
-    // large shop, to run Kolvatur on by hand: in files under FOLDER, or in a new
-    // database on the PostgreSQL server libpq reaches (PGHOST, PGPORT, PGUSER).
+    // "sort FOLDER": the archive sort rows alone, on a shop made by "generate",
+    // with the windows made as the program makes them.
+    if (argc > 2 && QByteArray(argv[1]) == "sort") {
+        const Settings settings(QDir(QString::fromLocal8Bit(argv[2])).filePath(QStringLiteral("config/Kolvatur/Kolvatur.ini")));
+        if (!Startup::createAll(settings))
+            return 1;
+        Form2->show();
+        settle();
+        sortInMemoryRows(DataModule3);
+        Startup::destroyAll();
+        print();
+        return 0;
+    }
+    // "generate FOLDER [clients cars lines] [--server DATABASE] [--distinct]"
+    // only makes the large shop, to run Kolvatur on by hand: in files under
+    // FOLDER, or in a new database on the PostgreSQL server libpq reaches
+    // (PGHOST, PGPORT, PGUSER); --distinct gives every line its own moment
+    // and part number.
     if (argc > 2 && QByteArray(argv[1]) == "generate") {
         QStringList args = app.arguments().mid(3);
         QString server;
@@ -525,8 +565,9 @@ int main(int argc, char** argv)
             server = args.at(at + 1);
             args.remove(at, 2);
         }
+        size.distinctLines = args.removeAll(QStringLiteral("--distinct")) > 0;
         if (args.size() >= 3)
-            size = {args[0].toInt(), args[1].toInt(), args[2].toInt()};
+            size = {args[0].toInt(), args[1].toInt(), args[2].toInt(), size.distinctLines};
         try {
             const Shop shop = makeShop(QString::fromLocal8Bit(argv[2]), &size, server);
             std::printf("XDG_CONFIG_HOME=%s\n", qPrintable(shop.configHome));
@@ -551,11 +592,19 @@ int main(int argc, char** argv)
 
         startupRows(demo, big);
         programMoveRow(small, big);
+        {
+            ShopSize distinctSize = size;
+            distinctSize.distinctLines = true;
+            note("generating the shop whose lines do not repeat");
+            distinctMemoryRow(makeShop(dir.filePath(QStringLiteral("distinct")), &distinctSize));
+            QDir(dir.filePath(QStringLiteral("distinct"))).removeRecursively();
+        }
         openRows(big);
         gridMoveRow(small, big);
         TDataModule3* dm = DataModule3;
         periodRow(dm);
         sortRows(dm);
+        sortInMemoryRows(dm);
         chartRow(dm);
         archiveMoveRow(big);
         Startup::destroyAll();

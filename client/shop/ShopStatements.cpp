@@ -46,13 +46,15 @@ StatementDef clientList(const SqlDialect& d)
 }
 
 // The date column is computed text and is never written back; the hidden
-// line key lets a corrected line be written back to exactly its own row.
+// line key lets a corrected line be written back to exactly its own row,
+// and the hidden stored moment lets the rows held be sorted by date.
 StatementDef archiveList(const SqlDialect& d)
 {
     StatementDef s;
+    const QString date = d.quoteIdentifier(QStringLiteral("Date"));
     s.lines = {QStringLiteral("select LineId, idcust,Firm as фирма,number as Артикул, description as Наименование, kol as Количество,")
                    + as(d, QStringLiteral("cena"), QStringLiteral("Цена(шт)")) + QStringLiteral(" , ")
-                   + as(d, d.dateText(d.quoteIdentifier(QStringLiteral("Date"))), QStringLiteral("Дата")),
+                   + as(d, d.dateText(date), QStringLiteral("Дата")) + QStringLiteral(", ") + date,
                QStringLiteral("from orderAll"), QString(), QString(), QString()};
     s.updateTable = QStringLiteral("orderAll");
     s.keyField = QStringLiteral("LineId");
@@ -63,6 +65,11 @@ StatementDef archiveList(const SqlDialect& d)
                  {QStringLiteral("Наименование"), QStringLiteral("description")},
                  {QStringLiteral("Количество"), QStringLiteral("Kol")},
                  {QStringLiteral("Цена(шт)"), QStringLiteral("cena")}};
+    FieldDef moment;
+    moment.name = QLatin1String(archiveMomentField);
+    moment.readOnly = true;
+    moment.hidden = true;
+    s.fieldDefaults = {moment};
     return s;
 }
 

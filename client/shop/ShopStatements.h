@@ -41,6 +41,8 @@ struct StatementDef {
 
 // The four orders of the archive list.
 enum class ArchiveSortKey { ClientNumber, Name, Price, Date };
+// The archive list's hidden field: each line's stored Date, as the store keeps it.
+inline constexpr const char* archiveMomentField = "Date";
 
 // What the client search compares the text with.
 enum class ClientSearchField { Name, Surname, Phone };

@@ -1,5 +1,6 @@
 #include "ColumnStore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -20,6 +21,96 @@ bool wholeInt32(double d)
 {
     return d >= std::numeric_limits<std::int32_t>::min() && d <= std::numeric_limits<std::int32_t>::max()
         && d == std::trunc(d) && !(d == 0 && std::signbit(d));
+}
+
+// A text column whose first text is a moment as the stores write them
+// ("yyyy-MM-dd HH:mm:ss") holds moments as their seconds from 1970-01-01
+// (the digits' own calendar, no time zone): 4 bytes a row and no pool,
+// however few moments repeat. Codes from MomentLimit on name pooled texts
+// of any other form, which such a column holds too.
+constexpr std::uint32_t MomentLimit = 0xF0000000u;
+constexpr int MomentBytes = 19;
+
+qint64 daysFromCivil(qint64 y, int m, int d)
+{
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const qint64 yoe = y - era * 400;
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void civilFromDays(qint64 z, int* y, int* m, int* d)
+{
+    z += 719468;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const qint64 doe = z - era * 146097;
+    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const qint64 mp = (5 * doy + 2) / 153;
+    *d = int(doy - (153 * mp + 2) / 5 + 1);
+    *m = int(mp < 10 ? mp + 3 : mp - 9);
+    *y = int(yoe + era * 400 + (*m <= 2));
+}
+
+bool digitsAt(const char* t, int at, int count, int* value)
+{
+    *value = 0;
+    for (int i = at; i < at + count; ++i) {
+        if (t[i] < '0' || t[i] > '9')
+            return false;
+        *value = *value * 10 + (t[i] - '0');
+    }
+    return true;
+}
+
+// The moment's code when the text is exactly one that formatMoment() gives back.
+bool parseMoment(const char* t, int bytes, std::uint32_t* code)
+{
+    if (bytes != MomentBytes || t[4] != '-' || t[7] != '-' || t[10] != ' ' || t[13] != ':' || t[16] != ':')
+        return false;
+    int y, mo, d, h, mi, sec;
+    if (!digitsAt(t, 0, 4, &y) || !digitsAt(t, 5, 2, &mo) || !digitsAt(t, 8, 2, &d) || !digitsAt(t, 11, 2, &h)
+        || !digitsAt(t, 14, 2, &mi) || !digitsAt(t, 17, 2, &sec))
+        return false;
+    if (mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || sec > 59)
+        return false;
+    const qint64 days = daysFromCivil(y, mo, d);
+    int cy, cm, cd;
+    civilFromDays(days, &cy, &cm, &cd);
+    if (cy != y || cm != mo || cd != d) // the 31st of a shorter month
+        return false;
+    const qint64 seconds = days * 86400 + h * 3600 + mi * 60 + sec;
+    if (seconds < 0 || seconds >= qint64(MomentLimit))
+        return false;
+    *code = std::uint32_t(seconds);
+    return true;
+}
+
+// Writes the moment's text into `out` (MomentBytes characters).
+void formatMoment(std::uint32_t code, char* out)
+{
+    int y, m, d;
+    civilFromDays(code / 86400, &y, &m, &d);
+    const std::uint32_t s = code % 86400;
+    const int parts[] = {y / 1000, y / 100 % 10, y / 10 % 10, y % 10};
+    for (int i = 0; i < 4; ++i)
+        out[i] = char('0' + parts[i]);
+    const auto two = [out](int at, int v) {
+        out[at] = char('0' + v / 10);
+        out[at + 1] = char('0' + v % 10);
+    };
+    out[4] = '-';
+    two(5, m);
+    out[7] = '-';
+    two(8, d);
+    out[10] = ' ';
+    two(11, int(s / 3600));
+    out[13] = ':';
+    two(14, int(s / 60 % 60));
+    out[16] = ':';
+    two(17, int(s % 60));
 }
 
 std::uint64_t hashOf(const char* text, int bytes)
@@ -48,6 +139,12 @@ struct ColumnStore::Column {
     std::vector<std::uint32_t> lookup;    // open addressing over codes + 1; 0 = empty slot
     std::size_t lookupUsed = 0;
     bool looking = true;
+    enum class Form { Undecided, Moments, Texts } form = Form::Undecided;
+    // A column of few distinct texts (a firm, a date) hands each out as one
+    // shared QString, made on first use: a walk over a million rows then
+    // neither allocates nor converts per row.
+    bool sharing = false;
+    mutable std::vector<QString> shared;
 
     bool isNull(std::size_t row) const
     {
@@ -120,6 +217,29 @@ struct ColumnStore::Column {
     int textLength(std::uint32_t code) const { return int(starts[code + 1] - starts[code]); }
     const char* textData(std::uint32_t code) const { return pool.data() + starts[code]; }
 
+    // The text of a row's code: pooled, or a moment written into `buffer`.
+    QByteArrayView textOf(std::uint32_t code, char (&buffer)[MomentBytes]) const
+    {
+        if (form != Form::Moments)
+            return QByteArrayView(textData(code), textLength(code));
+        if (code < MomentLimit) {
+            formatMoment(code, buffer);
+            return QByteArrayView(buffer, MomentBytes);
+        }
+        return QByteArrayView(textData(code - MomentLimit), textLength(code - MomentLimit));
+    }
+
+    std::uint32_t encode(const char* text, int bytes, std::size_t rows)
+    {
+        std::uint32_t moment = 0;
+        const bool isMoment = parseMoment(text, bytes, &moment);
+        if (form == Form::Undecided)
+            form = isMoment ? Form::Moments : Form::Texts;
+        if (form == Form::Texts)
+            return intern(text, bytes, rows);
+        return isMoment ? moment : MomentLimit + intern(text, bytes, rows);
+    }
+
     std::uint32_t addText(const char* text, int bytes)
     {
         const auto code = std::uint32_t(starts.size() - 1);
@@ -168,10 +288,21 @@ struct ColumnStore::Column {
         return code;
     }
 
+    QString sharedText(std::uint32_t code) const
+    {
+        if (code >= shared.size())
+            shared.resize(starts.size() - 1);
+        QString& text = shared[code];
+        if (text.isNull())
+            text = QString::fromUtf8(textData(code), textLength(code));
+        return text;
+    }
+
     std::size_t bytes() const
     {
         return nulls.capacity() * sizeof(std::uint64_t) + narrow.bytes() + ints.bytes() + reals.bytes() + codes.bytes()
-            + pool.capacity() + starts.capacity() * sizeof(std::uint32_t) + lookup.capacity() * sizeof(std::uint32_t);
+            + pool.capacity() + starts.capacity() * sizeof(std::uint32_t) + lookup.capacity() * sizeof(std::uint32_t)
+            + shared.capacity() * sizeof(QString) + (sharing ? 2 * pool.size() : 0);
     }
 };
 
@@ -284,7 +415,7 @@ void ColumnStore::setUtf8(int row, int col, const char* text, int bytes)
         set(row, col, QString::fromUtf8(text, bytes));
         return;
     }
-    c.codes[row] = c.intern(text, bytes, std::size_t(m_rows));
+    c.codes[row] = c.encode(text, bytes, std::size_t(m_rows));
 }
 
 QVariant ColumnStore::get(int row, int col) const
@@ -296,8 +427,10 @@ QVariant ColumnStore::get(int row, int col) const
     case FieldType::Integer: return QVariant(c.integerAt(row));
     case FieldType::Float: return QVariant(c.floatAt(row));
     case FieldType::Text: {
-        const std::uint32_t code = c.codes[row];
-        return QVariant(QString::fromUtf8(c.textData(code), c.textLength(code)));
+        if (c.sharing)
+            return QVariant(c.sharedText(c.codes[row]));
+        char buffer[MomentBytes];
+        return QVariant(QString::fromUtf8(c.textOf(c.codes[row], buffer)));
     }
     }
     return {};
@@ -321,9 +454,9 @@ bool ColumnStore::integerKey(int row, int col, qint64* key) const
         return double(*key) == d;
     }
     case FieldType::Text: {
-        const std::uint32_t code = c.codes[row];
+        char buffer[MomentBytes];
         bool ok = false;
-        *key = QByteArray(c.textData(code), c.textLength(code)).trimmed().toLongLong(&ok);
+        *key = c.textOf(c.codes[row], buffer).toByteArray().trimmed().toLongLong(&ok);
         return ok;
     }
     }
@@ -338,6 +471,8 @@ void ColumnStore::finishLoading()
             // The pool grew by doubling; what it holds now is all it keeps.
             c->pool.shrink_to_fit();
             c->starts.shrink_to_fit();
+            const std::size_t texts = c->starts.size() - 1;
+            c->sharing = c->form == Column::Form::Texts && texts <= std::min<std::size_t>(65536, std::size_t(m_rows) / 4);
         }
 }
 
@@ -352,4 +487,62 @@ std::size_t ColumnStore::bytesUsed() const
 std::size_t ColumnStore::columnBytes(int col) const
 {
     return m_columns[col]->bytes();
+}
+
+void ColumnStore::prefetch(int row, int col) const
+{
+#if defined(__GNUC__)
+    const Column& c = *m_columns[col];
+    const auto at = std::size_t(row);
+    if (c.type == FieldType::Text)
+        __builtin_prefetch(&c.codes[at]);
+    else if (!c.wide)
+        __builtin_prefetch(&c.narrow[at]);
+    else if (c.type == FieldType::Integer)
+        __builtin_prefetch(&c.ints[at]);
+    else
+        __builtin_prefetch(&c.reals[at]);
+#else
+    Q_UNUSED(row);
+    Q_UNUSED(col);
+#endif
+}
+
+qint64 ColumnStore::integerAt(int row, int col) const
+{
+    return m_columns[col]->integerAt(std::size_t(row));
+}
+
+double ColumnStore::floatAt(int row, int col) const
+{
+    return m_columns[col]->floatAt(std::size_t(row));
+}
+
+bool ColumnStore::floatsAreWhole(int col) const
+{
+    const Column& c = *m_columns[col];
+    return c.type == FieldType::Float && !c.wide;
+}
+
+std::uint32_t ColumnStore::textCode(int row, int col) const
+{
+    return m_columns[col]->codes[std::size_t(row)];
+}
+
+std::uint32_t ColumnStore::textCodeLimit(int col) const
+{
+    const Column& c = *m_columns[col];
+    return c.form == Column::Form::Moments ? NullCode : std::uint32_t(c.starts.size() - 1);
+}
+
+bool ColumnStore::textCodesInByteOrder(int col) const
+{
+    const Column& c = *m_columns[col];
+    return c.form == Column::Form::Moments && c.starts.size() == 1;
+}
+
+QByteArray ColumnStore::textOfCode(int col, std::uint32_t code) const
+{
+    char buffer[MomentBytes];
+    return m_columns[col]->textOf(code, buffer).toByteArray();
 }

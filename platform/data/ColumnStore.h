@@ -86,6 +86,25 @@ public:
     // Loading is over: drops what was kept only to find repeated texts fast.
     void finishLoading();
 
+    // Asks the memory for a cell soon to be read: a walk over rows in another
+    // order than they are held waits on memory at every row otherwise.
+    void prefetch(int row, int col) const;
+
+    // Typed reads for a sort over many rows; the cell must not be null.
+    qint64 integerAt(int row, int col) const;
+    double floatAt(int row, int col) const;
+    // Whether every value of a Float column so far is a whole number of 4
+    // bytes (no -0, no NaN), which then orders as an integer.
+    bool floatsAreWhole(int col) const;
+    // A text cell's code, and the text of a code (UTF-8); equal codes mean
+    // equal texts, while equal texts may have different codes.
+    std::uint32_t textCode(int row, int col) const;
+    std::uint32_t textCodeLimit(int col) const; // every code is below it
+    QByteArray textOfCode(int col, std::uint32_t code) const;
+    // Whether the column's codes order as their texts' bytes do (moments,
+    // every one in the stores' form), so that a code sorts as its text.
+    bool textCodesInByteOrder(int col) const;
+
     std::size_t bytesUsed() const;
     std::size_t columnBytes(int col) const;
 

@@ -206,6 +206,8 @@ void Connection::openDriver()
     }
     prepareSession(db);
     m_opened = true;
+    ++m_session;
+    m_countKept = -1;
 }
 
 void setServerLogin(QSqlDatabase& db, const ConnectionParams& params)
@@ -328,6 +330,67 @@ void Connection::close()
     m_opened = false;
     if (QSqlDatabase::contains(m_name))
         handle().close();
+}
+
+StoreVersion Connection::versionOf(const QString& table) const
+{
+    if (!m_opened || m_inTransaction)
+        return {};
+    return isFileStore() ? fileVersion() : serverVersion(table);
+}
+
+// PRAGMA data_version changes with every commit of another connection, but
+// not with this connection's own: those the engine counts apart, rolled-back
+// ones included, which only ever makes a re-read more likely.
+StoreVersion Connection::fileVersion() const
+{
+    QSqlDatabase db = handle();
+    const QVariant native = db.driver()->handle();
+    if (!native.isValid() || qstrcmp(native.typeName(), "sqlite3*") != 0)
+        return {};
+    sqlite3* engine = *static_cast<sqlite3* const*>(native.data());
+    sqlite3_stmt* stmt = nullptr;
+    if (!engine || sqlite3_prepare_v2(engine, "PRAGMA data_version", -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        throw DatabaseError(m_name, QString::fromUtf8(sqlite3_errmsg(engine)));
+    }
+    StoreVersion v;
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        v.known = true;
+        v.session = m_session;
+        v.others = sqlite3_column_int64(stmt, 0);
+        v.own = sqlite3_total_changes64(engine);
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_ROW)
+        throw DatabaseError(m_name, QString::fromUtf8(sqlite3_errmsg(engine)));
+    return v;
+}
+
+// The count covers every session, so marks from two sessions compare.
+StoreVersion Connection::serverVersion(const QString& table) const
+{
+    const TableSpec* spec = m_schema.table(table);
+    if (!spec || !spec->counted || m_dialect->changeCount().isEmpty())
+        return {};
+    QSqlDatabase db = database();
+    QSqlQuery q(db);
+    if (m_countKept < 0) {
+        SqlText::prepare(q, m_dialect->tableExists(), {{QStringLiteral("name"), QLatin1String(changeCountTableName)}}, *m_dialect);
+        if (!q.exec() || !q.next())
+            throw DatabaseError(m_name, failure(db, q.lastError()));
+        m_countKept = q.value(0).toInt() > 0 ? 1 : 0;
+    }
+    if (m_countKept == 0)
+        return {};
+    SqlText::prepare(q, m_dialect->changeCount(), {{QStringLiteral("name"), spec->name}}, *m_dialect);
+    if (!q.exec() || !q.next())
+        throw DatabaseError(m_name, failure(db, q.lastError()));
+    StoreVersion v;
+    v.known = true;
+    v.others = q.value(0).toLongLong();
+    return v;
 }
 
 int Connection::exec(const QString& source, const QString& sql, const QVariantMap& params, QVariant* insertedKey) const

@@ -4,6 +4,7 @@
 // makes a new one, so a mistyped path never starts an empty shop.
 #include "SqlDialect.h"
 #include "StoreSchema.h"
+#include "StoreVersion.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -73,6 +74,14 @@ public:
     // Where the store is, as a clerk would name it (a file, or a database on a server).
     QString location() const;
 
+    // The state of `table` as the store tells it now: on a file, the
+    // engine's count of commits by other connections and of this
+    // connection's own changes (of any table); on a server, the store's
+    // count of committed changes to a counted table. Unknown when the store
+    // keeps no count (a server store from before the count: "kolvatur-admin
+    // init" adds it) or inside a transaction. Throws DatabaseError.
+    StoreVersion versionOf(const QString& table) const;
+
     // Runs a statement that returns no rows and returns the rows it touched;
     // throws DatabaseError naming `source`. `insertedKey` receives the key of
     // a row the statement inserted.
@@ -103,6 +112,8 @@ private:
     void beginServerWrite(QSqlDatabase& db, const QString& source) const;
     void commitServerWrite(QSqlDatabase& db, const QString& source) const;
     bool committedBeforeLoss(QSqlDatabase& db, const QString& source) const;
+    StoreVersion fileVersion() const;
+    StoreVersion serverVersion(const QString& table) const;
 
     QString m_name;
     ConnectionParams m_params;
@@ -113,4 +124,8 @@ private:
     // connection whether the server committed it before it went away.
     mutable bool m_inTransaction = false;
     mutable qint64 m_xid = 0;
+    // Counts the driver's openings: a file's counts start again with each.
+    qint64 m_session = 0;
+    // Whether the server store keeps the change count; asked once.
+    mutable int m_countKept = -1;
 };

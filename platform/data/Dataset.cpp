@@ -132,6 +132,7 @@ void Dataset::open()
         fail(QStringLiteral("No SQL statement to open"));
     SnapshotLoader::Snapshot rows;
     try {
+        rows.version = updateTableVersion();
         rows.columns = SnapshotLoader::load(*m_connection, sql, m_params, rows.store);
     } catch (const DatabaseError& e) {
         m_store.clear();
@@ -150,6 +151,7 @@ void Dataset::open(SnapshotLoader::Snapshot&& rows)
     if (m_active)
         return;
     m_store = std::move(rows.store);
+    m_readVersion = rows.version;
     describeFields(rows.columns);
     applyFieldDefaults();
     resolveLinkField();
@@ -157,11 +159,48 @@ void Dataset::open(SnapshotLoader::Snapshot&& rows)
         m_index = std::move(rows.index);
     else
         buildIndex();
+    announceOpened();
+    selectRows();
+}
+
+StoreVersion Dataset::updateTableVersion() const
+{
+    return updateTable().isEmpty() ? StoreVersion() : m_connection->versionOf(updateTable());
+}
+
+void Dataset::announceOpened()
+{
     m_active = true;
     setState(State::Browse);
     emit activeChanged(true);
     emit opened();
-    selectRows();
+}
+
+bool Dataset::heldRowsCurrent() const
+{
+    return m_readVersion.sameAs(updateTableVersion());
+}
+
+bool Dataset::reorderAs(int line, const QString& text, const RowOrder::Term& term)
+{
+    if (!m_active || linkActive() || m_rowFilter || keyField() < 0 || line < 0 || line >= m_sql.size())
+        return false;
+    postPending(); // as closing would
+    if (m_state != State::Browse || !heldRowsCurrent())
+        return false;
+    std::vector<int> rows = m_visible;
+    RowOrder::sort(rows, m_store, term, keyField(), *m_connection);
+    m_visible.clear();
+    announceClosed();
+    m_sql[line] = text;
+    m_visible = std::move(rows);
+    announceOpened();
+    m_current = m_visible.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_visible.empty();
+    emit rowsReset();
+    emit currentChanged(m_current);
+    return true;
 }
 
 QString Dataset::selectText() const
@@ -174,14 +213,21 @@ QString Dataset::selectText() const
 // The embedded store returns rows in key order when nothing else is asked;
 // a server returns them as its storage holds them, which changes when a row
 // is updated. Asking a server for key order keeps an edited row in its place.
+// Rows an ORDER BY leaves equal come in key order on every backend, as a
+// sort of the rows in memory puts them (see reorderAs).
 QString Dataset::inKeyOrder(const QString& sql) const
 {
     static const QRegularExpression ordered(QStringLiteral("\\border\\s+by\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression plainOrderAtEnd(
+        QStringLiteral("\\border\\s+by\\s+\"?\\w+\"?(\\s+(asc|desc))?(\\s*,\\s*\"?\\w+\"?(\\s+(asc|desc))?)*\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
     const SqlDialect& dialect = m_connection->dialect();
-    if (sql.isEmpty() || dialect.keepsKeyOrder() || ordered.match(sql).hasMatch())
-        return sql;
     const QString key = m_table.isEmpty() ? m_columnMap.value(m_keyFieldName.toLower(), m_keyFieldName) : m_keyFieldName;
-    if (key.isEmpty() || updateTable().isEmpty() || !sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
+    if (sql.isEmpty() || key.isEmpty() || updateTable().isEmpty() || !sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
+        return sql;
+    if (ordered.match(sql).hasMatch())
+        return plainOrderAtEnd.match(sql).hasMatch() ? sql.trimmed() + QStringLiteral(", ") + dialect.quoteIdentifier(key) : sql;
+    if (dialect.keepsKeyOrder())
         return sql;
     return sql + QStringLiteral(" order by ") + dialect.quoteIdentifier(key);
 }
@@ -241,6 +287,14 @@ void Dataset::close()
     m_deleted.clear();
     m_index.clear();
     m_visible.clear();
+    m_readVersion = {};
+    announceClosed();
+}
+
+// What closing tells bound controls and links, once the rows are gone.
+void Dataset::announceClosed()
+{
+    m_active = false;
     m_current = -1;
     m_bof = m_eof = true;
     setState(State::Inactive);
@@ -290,8 +344,13 @@ int Dataset::fieldIndex(const QString& name) const
     return -1;
 }
 
+// Rows are mostly read one after another (a chart, a report): the cell some
+// rows on is asked for now, as the rows shown need not be in the order held.
 QVariant Dataset::value(int row, int field) const
 {
+    constexpr int ahead = 24;
+    if (std::size_t(row) + ahead < m_visible.size())
+        m_store.prefetch(m_visible[std::size_t(row) + ahead], field);
     return m_store.get(m_visible[row], field);
 }
 

@@ -6,7 +6,9 @@
 #include "ColumnStore.h"
 #include "FieldDef.h"
 #include "KeyIndex.h"
+#include "RowOrder.h"
 #include "SnapshotLoader.h"
+#include "StoreVersion.h"
 
 #include <QHash>
 #include <QList>
@@ -133,6 +135,21 @@ public:
     // details follow it. It stays across reopening; an empty function ends it.
     void setRowFilter(std::function<bool(int heldRow)> accept);
 
+    // --- sorting the rows held ---
+    // What closing, writing line n and opening again would show, without
+    // reading: when the store says its update table has not changed since
+    // the rows were read, they are put in the order of `term` (then by key,
+    // as the statement's ORDER BY returns them once opening adds the key),
+    // line n is written and the dataset announces a close and an open.
+    // For a statement that reads its update table alone, every row shown
+    // (no link, no row filter). Pending changes are written first. False,
+    // with nothing but those changes done, when the rows cannot be reused.
+    bool reorderAs(int line, const QString& text, const RowOrder::Term& term);
+    // Whether the store says nothing changed in the update table since the rows were read.
+    bool heldRowsCurrent() const;
+    // The update table's version as the connection tells it now (unknown without one).
+    StoreVersion updateTableVersion() const;
+
     std::size_t storeBytes() const { return m_store.bytesUsed(); }
     const ColumnStore& store() const { return m_store; }
     // Bytes held by the snapshots of these datasets together.
@@ -150,6 +167,8 @@ signals:
 
 private:
     QString inKeyOrder(const QString& sql) const;
+    void announceOpened();
+    void announceClosed();
     void describeFields(const std::vector<SnapshotLoader::Column>& columns);
     void applyFieldDefaults();
     void buildIndex();
@@ -188,6 +207,7 @@ private:
     bool m_active = false;
     std::vector<FieldDef> m_fields;
     ColumnStore m_store;
+    StoreVersion m_readVersion; // taken before the rows were read
     std::vector<bool> m_deleted;
     std::vector<int> m_visible;
     int m_current = -1;

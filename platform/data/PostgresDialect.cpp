@@ -29,6 +29,8 @@ QStringList PostgresDialect::tableExtras(const TableSpec& table) const
         ddl << auditTriggers(table);
     if (table.appendOnly)
         ddl << appendOnly(table);
+    if (table.counted)
+        ddl << changeCounter(table);
     return ddl;
 }
 
@@ -111,6 +113,49 @@ QStringList PostgresDialect::appendOnly(const TableSpec& table) const
             QStringLiteral("CREATE OR REPLACE TRIGGER %1 BEFORE UPDATE OR DELETE ON %2 FOR EACH ROW EXECUTE FUNCTION %1()").arg(function, target),
             QStringLiteral("CREATE OR REPLACE TRIGGER %1 BEFORE TRUNCATE ON %2 FOR EACH STATEMENT EXECUTE FUNCTION %3()")
                 .arg(quoteIdentifier(QStringLiteral("kolvatur_refuse_truncate_") + table.name), target, function)};
+}
+
+// Each session counts in a row of its own, so that writers never wait for
+// one another; a row's count only shows once its change is committed, so
+// the sum grows with every committed change of the table.
+QStringList PostgresDialect::changeCounter(const TableSpec& table) const
+{
+    const QString counts = quoteIdentifier(QLatin1String(changeCountTableName));
+    const QString marker = QStringLiteral("\x01counts\x01");
+    const QString function = quoteIdentifier(QStringLiteral("kolvatur_count_") + table.name);
+    const QString body = QStringLiteral("BEGIN INSERT INTO %1 AS c (tablename, session, changes) VALUES (%2, pg_backend_pid(), 1) "
+                                        "ON CONFLICT (tablename, session) DO UPDATE SET changes = c.changes + 1; RETURN NULL; END")
+                             .arg(marker, AuditText::literal(table.name.toLower()));
+    return {QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (tablename text NOT NULL, session integer NOT NULL, "
+                           "changes bigint NOT NULL, PRIMARY KEY (tablename, session))")
+                .arg(counts),
+            inStoreSchema(function, formatLiteral(body).replace(marker, storeSchema + QLatin1Char('.') + counts)),
+            QStringLiteral("CREATE OR REPLACE TRIGGER %1 AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON %2 FOR EACH STATEMENT EXECUTE FUNCTION %1()")
+                .arg(function, quoteIdentifier(table.name)),
+            foldEndedSessions(counts)};
+}
+
+// The rows of sessions that have ended go into one row (session 0) in the
+// same statement, so the sum stays as it was and the table stays small.
+QString PostgresDialect::foldEndedSessions(const QString& counts)
+{
+    return QStringLiteral("WITH ended AS (DELETE FROM %1 c WHERE c.session <> 0 AND NOT EXISTS "
+                          "(SELECT 1 FROM pg_stat_activity a WHERE a.pid = c.session) RETURNING tablename, changes) "
+                          "INSERT INTO %1 AS c (tablename, session, changes) SELECT tablename, 0, sum(changes) FROM ended "
+                          "GROUP BY tablename ON CONFLICT (tablename, session) DO UPDATE SET changes = c.changes + excluded.changes")
+        .arg(counts);
+}
+
+QString PostgresDialect::changeCount() const
+{
+    return QStringLiteral("select coalesce(sum(changes), 0) from %1 where tablename = lower(:name)")
+        .arg(quoteIdentifier(QLatin1String(changeCountTableName)));
+}
+
+// The texts' own collation is the database's, as a text column's is.
+QString PostgresDialect::textOrder() const
+{
+    return QStringLiteral("select n from json_array_elements_text(CAST(:texts AS json)) with ordinality as x(t, n) order by t");
 }
 
 // A plain name is written as the server folds it, so a quoted "orderAll"

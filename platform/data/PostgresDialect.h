@@ -16,6 +16,9 @@ public:
     QString tableExists() const override;
     QString returningKey(const QString& quotedKey) const override;
     bool deleteCanFeedInsert() const override { return true; }
+    bool nullsSortFirst() const override { return false; }
+    QString textOrder() const override;
+    QString changeCount() const override;
     // A plain BEGIN locks rows only as they are written: two transactions
     // could both look a row up, find none and both insert it.
     QString lockForWrite(const QString& quotedTable) const override
@@ -30,4 +33,6 @@ protected:
 private:
     QStringList auditTriggers(const TableSpec& table) const;
     QStringList appendOnly(const TableSpec& table) const;
+    QStringList changeCounter(const TableSpec& table) const;
+    static QString foldEndedSessions(const QString& counts);
 };

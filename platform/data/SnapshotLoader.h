@@ -7,6 +7,7 @@
 #include "ColumnStore.h"
 #include "FieldDef.h"
 #include "KeyIndex.h"
+#include "StoreVersion.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -42,6 +43,9 @@ struct Snapshot {
     std::vector<Column> columns;
     KeyIndex index;
     QString indexField; // the field `index` is built on; empty when none
+    // The dataset's update table as its connection told it before the read
+    // began; unknown when not asked (a sort then reads again).
+    StoreVersion version;
 };
 
 // A column of a statement whose rows are another's (see SnapshotPreload::share):

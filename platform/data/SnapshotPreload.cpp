@@ -15,10 +15,11 @@ SnapshotPreload::SnapshotPreload(const QList<Dataset*>& datasets, QObject* paren
     // Two readers at least: the shop's largest reads are independent and a
     // second core halves the wait even where Qt counts only one.
     m_pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+    // Each version is taken on the dataset's own connection before any worker reads.
     for (Dataset* ds : datasets)
         m_jobs.push_back(std::make_unique<Job>(Job{ds, ds->connection(), &ds->connection()->dialect(),
                                                    ds->selectText(), ds->params(), ds->linkFieldName(), std::nullopt,
-                                                   QString(), nullptr, {}, false}));
+                                                   QString(), ds->updateTableVersion(), nullptr, {}, false}));
     m_left = int(m_jobs.size());
 }
 
@@ -98,6 +99,8 @@ bool SnapshotPreload::readShared(const QSqlDatabase& db, Job& job)
             return false;
         buildIndex(rows, job.linkField);
         buildIndex(followerRows, follower.linkField);
+        rows.version = job.version;
+        followerRows.version = follower.version;
         job.rows = std::move(rows);
         follower.rows = std::move(followerRows);
     } catch (const DatabaseError& e) {
@@ -120,6 +123,7 @@ void SnapshotPreload::read(Job& job)
                 SnapshotLoader::Snapshot rows;
                 rows.columns = SnapshotLoader::load(db, *job.dialect, job.sql, job.params, rows.store);
                 buildIndex(rows, job.linkField);
+                rows.version = job.version;
                 job.rows = std::move(rows);
             }
         } catch (const DatabaseError& e) {

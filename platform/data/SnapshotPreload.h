@@ -58,6 +58,7 @@ private:
         QString linkField; // the dataset's link field: its index is built here too
         std::optional<SnapshotLoader::Snapshot> rows;
         QString error;
+        StoreVersion version;
         Job* follower = nullptr; // read with this one where it can be
         std::vector<SnapshotLoader::FollowColumn> followColumns;
         bool followed = false;   // read by its leader's job

@@ -67,6 +67,18 @@ public:
     }
     // Whether a query without ORDER BY returns a table's rows in key order.
     virtual bool keepsKeyOrder() const { return false; }
+    // Whether ORDER BY puts nulls before every value when ascending (and
+    // after them when descending); otherwise the other way round.
+    virtual bool nullsSortFirst() const = 0;
+    // A query with one :texts parameter, a JSON array of texts, returning
+    // each text's position in the array (from 1) in the order ORDER BY gives
+    // a text column. Empty: texts order as their UTF-8
+    // bytes do, which needs no query.
+    virtual QString textOrder() const { return {}; }
+    // A query with one :name parameter whose single value counts the
+    // committed changes to that counted table; empty: the store has no such
+    // count and the connection asks the engine itself (see Connection::versionOf).
+    virtual QString changeCount() const { return {}; }
 
 protected:
     // One column of CREATE TABLE, name included.

@@ -27,6 +27,8 @@ public:
     QString beginWriteTransaction() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
     // A table is stored in the order of its integer key.
     bool keepsKeyOrder() const override { return true; }
+    // NULL is the least value; text compares by its bytes (BINARY).
+    bool nullsSortFirst() const override { return true; }
     QString tableExists() const override
     {
         return QStringLiteral("select count(*) from sqlite_master where type = 'table' and lower(name) = lower(:name)");

@@ -39,6 +39,12 @@ TableSpec audited(TableSpec table)
     table.audited = true;
     return table;
 }
+
+TableSpec counted(TableSpec table)
+{
+    table.counted = true;
+    return table;
+}
 }
 
 const StoreSchema& StoreSchema::shop()
@@ -51,9 +57,9 @@ const StoreSchema& StoreSchema::shop()
                    {QStringLiteral("Phone"), ColumnSpec::Text, 11},
                    {QStringLiteral("Phone2"), ColumnSpec::Text, 11}},
                   {}}),
-        audited({QStringLiteral("orderAll"), orderLineColumns(true),
-                  {{QStringLiteral("orderAll_idcust"), QStringLiteral("idcust")},
-                   {QStringLiteral("orderAll_Date"), QStringLiteral("Date")}}}),
+        counted(audited({QStringLiteral("orderAll"), orderLineColumns(true),
+                          {{QStringLiteral("orderAll_idcust"), QStringLiteral("idcust")},
+                           {QStringLiteral("orderAll_Date"), QStringLiteral("Date")}}})),
         {QStringLiteral("orderNow"), orderLineColumns(false),
          {{QStringLiteral("orderNow_idcust"), QStringLiteral("idcust")}}},
         {QStringLiteral("IP"),

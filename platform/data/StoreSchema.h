@@ -26,7 +26,13 @@ struct TableSpec {
     bool audited = false;
     // Rows are only ever added: the store refuses to update or delete them.
     bool appendOnly = false;
+    // The store counts the table's changes, so that rows read from it are
+    // known to be still current (see Connection::versionOf).
+    bool counted = false;
 };
+
+// The server store's count of changes to its counted tables.
+inline constexpr const char* changeCountTableName = "kolvatur_changes";
 
 // The store's audit table: when, which workstation, which table and row,
 // what was done, and for an update each changed column's old and new value.

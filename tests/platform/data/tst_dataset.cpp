@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <numeric>
 
 class DatasetTest : public QObject {
     Q_OBJECT
@@ -518,6 +519,90 @@ private slots:
         QCOMPARE(store.get(1, 0).toString(), QStringLiteral("Mann"));
         QVERIFY(store.get(2, 0).isNull());
         QCOMPARE(store.get(9999, 0).toString(), QStringLiteral("Лемфордер"));
+    }
+
+    // Moments in the stores' form are held as numbers; every text, of that
+    // form or any other, in either order, reads back exactly as written.
+    void storeGivesBackEveryMomentTextExactly_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("moments") << QStringList{"2024-03-05 14:22:10", "1970-01-01 00:00:00", "2024-02-29 23:59:59",
+                                                "2096-12-31 23:59:59", "2000-01-01 00:00:00"};
+        QTest::newRow("other forms after a moment")
+            << QStringList{"2024-03-05 14:22:10", "2024-03-05 14:22:10.500", "2024-02-30 00:00:00", "2023-02-29 10:00:00",
+                           "1969-12-31 23:59:59", "2200-01-01 00:00:00", "2024-03-05 24:00:00", "2024-03-05T14:22:10",
+                           "2024-3-5 14:22:10", "05.03.2024", "", "2024-03-05 14:22:1x", "2024-03-05 14:22:10"};
+        QTest::newRow("a moment after another form") << QStringList{"05.03.2024", "2024-03-05 14:22:10", "06.03.2024"};
+    }
+    void storeGivesBackEveryMomentTextExactly()
+    {
+        QFETCH(QStringList, texts);
+        ColumnStore store;
+        store.reset({FieldType::Text});
+        for (const QString& t : texts) {
+            const int row = store.appendRow();
+            store.set(row, 0, t);
+            store.appendRow(); // a null between
+        }
+        store.finishLoading();
+        for (int i = 0; i < texts.size(); ++i) {
+            QCOMPARE(store.get(2 * i, 0).toString(), texts[i]);
+            QVERIFY(store.get(2 * i + 1, 0).isNull());
+        }
+    }
+
+    // A column of moments that never repeat costs 4 bytes a row, not the text.
+    void momentsThatNeverRepeatCostFourBytesARow()
+    {
+        ColumnStore store;
+        store.reset({FieldType::Text});
+        const QDateTime start(QDate(2020, 1, 1), QTime(9, 0));
+        const int rows = 4 * 65536;
+        for (int i = 0; i < rows; ++i) {
+            const QByteArray t = start.addSecs(qint64(i) * 97).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+            store.setUtf8(store.appendRow(), 0, t.constData(), int(t.size()));
+        }
+        store.finishLoading();
+        QVERIFY2(store.bytesUsed() < std::size_t(rows) * 5, qPrintable(QString::number(store.bytesUsed())));
+        QCOMPARE(store.get(rows - 1, 0).toString(), start.addSecs(qint64(rows - 1) * 97).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    }
+
+    // Sorting moments held as numbers, with texts of other forms among them,
+    // puts them as their bytes do, as the embedded store's ORDER BY does.
+    void momentsAmongOtherTextsSortAsTheirBytes_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("descending");
+        const QStringList mixed{"2024-03-05 14:22:10", "2024-03-05 14:22:10.500", "2023-12-31 23:59:59", "1969-07-20 20:17:40",
+                                "2024-03-05 09:00:00", "05.03.2024", "2024-03-05 14:22:10"};
+        QTest::newRow("moments only") << QStringList{"2024-03-05 14:22:10", "2023-12-31 23:59:59", "2024-03-05 09:00:00", "2024-03-05 14:22:10"} << false;
+        QTest::newRow("mixed forms") << mixed << false;
+        QTest::newRow("mixed forms, descending") << mixed << true;
+    }
+    void momentsAmongOtherTextsSortAsTheirBytes()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(bool, descending);
+        ColumnStore store;
+        store.reset({FieldType::Text, FieldType::Integer});
+        std::vector<int> rows;
+        for (int i = 0; i < texts.size(); ++i) {
+            rows.push_back(store.appendRow());
+            store.set(i, 0, texts[i]);
+            store.set(i, 1, i);
+        }
+        RowOrder::Term term;
+        term.column = 0;
+        term.descending = descending;
+        term.moments = true;
+        RowOrder::sort(rows, store, term, 1, *m_conn);
+        std::vector<int> expected(rows.size());
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            const QByteArray x = texts[a].toUtf8(), y = texts[b].toUtf8();
+            return descending ? y < x : x < y;
+        });
+        QCOMPARE(rows, expected);
     }
 
     void navigationSetsBofAndEof()
