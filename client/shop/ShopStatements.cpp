@@ -136,6 +136,7 @@ std::vector<SnapshotLoader::FollowColumn> ShopStatements::archiveListFromTable()
     for (const char* name : {"LineId", "idcust", "Firm", "number", "description", "kol", "cena"})
         columns.push_back({at(QLatin1String(name))});
     columns.push_back({at(QStringLiteral("Date")), true});
+    columns.push_back({at(QStringLiteral("Date"))}); // the hidden moment the list is sorted by
     return columns;
 }
 

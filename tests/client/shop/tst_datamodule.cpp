@@ -3,6 +3,8 @@
 // where the archive is read once for both datasets that show it.
 #include "DatabaseError.h"
 #include "ShopFixture.h"
+#include "ShopStatements.h"
+#include "SnapshotLoader.h"
 #include "TestBackend.h"
 #include "Unit3.h"
 
@@ -175,6 +177,19 @@ private slots:
         m_dm->finishLoading();
         QVERIFY(!m_dm->preload());
         QCOMPARE(startupState(m_dm), atOnce);
+    }
+
+    // The archive's list takes exactly the columns it names from the table's
+    // rows: a column added to either statement and not to what is taken
+    // would send the list back to a read of its own.
+    void onAServerTheArchiveListIsFilledFromTheTablesRead()
+    {
+        if (!TestBackend::onServer())
+            QSKIP("the shared read is the server reader's");
+        SnapshotLoader::Snapshot table, list;
+        QVERIFY(SnapshotLoader::loadShared(m_dm->ADOConnection1->database(), m_dm->ADOTable1->selectText(), table,
+                                           m_dm->ADOQuery2->selectText(), ShopStatements::archiveListFromTable(), list));
+        QCOMPARE(list.columns.size(), std::size_t(m_dm->ADOQuery2->fieldCount()));
     }
 
 private:
