@@ -108,8 +108,9 @@ SettingsWindow::SettingsWindow(QWidget* parent) : QDialog(parent), m_edit(Settin
     columns->setSpacing(12);
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;
-    columns->addLayout(left, 1);
-    columns->addLayout(right, 1);
+    // The store's paths and the server's names are the longest values: the right column gets more room.
+    columns->addLayout(left, 2);
+    columns->addLayout(right, 3);
     // Built in the order Tab visits them (see setTabOrders): the left column top to bottom, then the right one.
     left->addWidget(buildShopPanel());
     left->addWidget(buildBackupPanel());
@@ -136,7 +137,8 @@ SettingsWindow::SettingsWindow(QWidget* parent) : QDialog(parent), m_edit(Settin
 
     setTabOrders();
     showValues(m_edit.current());
-    resize(900, sizeHint().height());
+    // Wide enough for the default store paths in the user's data folder, well inside a 1366x768 screen.
+    resize(1100, sizeHint().height());
 }
 
 QWidget* SettingsWindow::withChooser(QLineEdit* edit, PictureButton*& chooser, const char* name, bool folder, const QString& filter)
@@ -239,7 +241,7 @@ QWidget* SettingsWindow::buildStorePanel()
     ServerPasswordEdit->setToolTip(QStringLiteral("Хранится в файле паролей ~/.pgpass, не в настройках"));
     form->addRow(QStringLiteral("Пар&оль"), ServerPasswordEdit);
     CheckConnectionButton = button(QStringLiteral("Проверить соединение"), "CheckConnectionButton");
-    CheckConnectionButton->setFixedHeight(39);
+    CheckConnectionButton->setFixedSize(200, 39); // as in the first-start dialog
     form->addRow(QString(), CheckConnectionButton);
     auto* note = new QLabel(QStringLiteral("Новое хранилище начнёт работать при следующем запуске программы."));
     note->setObjectName(QStringLiteral("StoreNote"));

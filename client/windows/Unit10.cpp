@@ -27,12 +27,9 @@ TForm10::TForm10(QWidget* parent) : QDialog(parent)
     DBNavigator1->setVisibleButtons(DBNavigator::Prior | DBNavigator::Next | DBNavigator::Delete | DBNavigator::Refresh);
     if (DataModule3) {
         DBGrid1->setDataSource(DataModule3->DataSource9);
-        QList<GridColumn> columns;
-        const std::pair<const char*, int> fields[] = {{"name", 12}, {"lmane", 14}, {"firm", 12}, {"number", 12},
-                                                      {"description", 32}, {"Kol", 6}, {"cena", 9}};
-        for (const auto& [field, width] : fields)
-            columns.append(GridColumn{QLatin1String(field), QString(), width});
-        DBGrid1->setColumns(columns);
+        // Sized to their titles and content, so the price shows beside the description that takes the rest.
+        DBGrid1->setColumns(GridColumn::forFields({"name", "lmane", "firm", "number", "description", "Kol", "cena"}));
+        DBGrid1->setStretchColumn(QStringLiteral("description"));
         DBNavigator1->setDataSource(DataModule3->DataSource9);
     }
 

@@ -203,7 +203,8 @@ void TForm2::buildEditPanel()
         *edits[i] = place<DBEdit>(GroupBox4, editName.constData(), QRect(x, y + 18, 116, 24));
     }
     BitBtn4 = picture(GroupBox4, "BitBtn4", QStringLiteral("OK"), QRect(90, 250, 82, 39));
-    VinMakerLabel = place<QLabel>(GroupBox4, "VinMakerLabel", QRect(156, 94, 104, 18));
+    // Clear of the "Vin" label, up to the panel's edge.
+    VinMakerLabel = place<QLabel>(GroupBox4, "VinMakerLabel", QRect(164, 94, 96, 18));
 }
 
 void TForm2::buildArchiveTab()

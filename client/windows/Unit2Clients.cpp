@@ -24,6 +24,16 @@
 #include <QShortcut>
 #include <QTabWidget>
 
+namespace {
+// The maker beside "Vin" in the narrow edit panel: a long name ends in an
+// ellipsis there and shows whole in the tip.
+void showMaker(QLabel* label, const QString& maker)
+{
+    label->setText(label->fontMetrics().elidedText(maker, Qt::ElideRight, label->width()));
+    label->setToolTip(maker);
+}
+}
+
 void TForm2::wireClientsTab()
 {
     PasswordMask::apply(LabeledEdit10);
@@ -142,8 +152,8 @@ void TForm2::bindQuickFind(TDataModule3* dm)
         if (m_quickFind)
             ControlErrors::guard(this, [&] { m_quickFind->setText(text); });
     });
-    connect(DBEdit6, &QLineEdit::textChanged, this, [this](const QString& vin) { VinMakerLabel->setText(VinCheck::maker(vin)); });
-    VinMakerLabel->setText(VinCheck::maker(DBEdit6->text()));
+    connect(DBEdit6, &QLineEdit::textChanged, this, [this](const QString& vin) { showMaker(VinMakerLabel, VinCheck::maker(vin)); });
+    showMaker(VinMakerLabel, VinCheck::maker(DBEdit6->text()));
     connect(dm->Table1, &Dataset::stateChanged, this, [this, cars = dm->Table1](Dataset::State state) {
         // Entering an edit happens before the first typed character lands.
         if (state == Dataset::State::Edit)

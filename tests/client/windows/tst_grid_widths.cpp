@@ -12,6 +12,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "Unit10.h"
 #include "ViewState.h"
 
 #include <QFile>
@@ -187,6 +188,21 @@ private slots:
                 faults << faultsOf(grid(QLatin1String(name)), true);
         }
         faults.removeDuplicates();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // The check window lists every current line with its client's name: the
+    // price, the last column, shows without scrolling sideways.
+    void theCheckWindowsColumnsLieInsideItsList()
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        start(*m_shop);
+        Form10->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form10));
+        QCOMPARE(Form10->size(), QSize(853, 616));
+        QVERIFY(Form10->DBGrid1->dataModel()->rowCount() > 0);
+        const QStringList faults = faultsOf(Form10->DBGrid1, true);
+        Form10->hide();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
