@@ -33,6 +33,15 @@ bool diskFull(const QSqlDatabase& db, const QSqlError& error)
     return code == SQLITE_FULL || (code == SQLITE_IOERR && sqlite3_system_errno(native) == ENOSPC);
 }
 
+// A server that found no room for a table or index says disk_full, in its
+// own language; libpq's words keep the system's ENOSPC text when the code is
+// missing (a message from before the statement ran).
+bool serverDiskFull(const QSqlError& error)
+{
+    return error.nativeErrorCode() == QLatin1String("53100")
+        || error.databaseText().contains(QLatin1String("No space left on device"));
+}
+
 // A server connection whose socket the server closed; libpq notices at the
 // first command after that, which fails with the server's own message.
 bool serverConnectionLost(const QSqlDatabase& db)
@@ -131,7 +140,11 @@ QString Connection::failure(const QSqlDatabase& db, const QSqlError& error) cons
     // SQLite's words name neither the disk nor the store: the clerk could not act on them.
     if (isFileStore() && diskFull(db, error))
         return QStringLiteral("The disk holding %1 is full: nothing was stored (%2)").arg(location(), words);
-    if (isFileStore() || !serverConnectionLost(db))
+    if (isFileStore())
+        return words;
+    if (serverDiskFull(error))
+        return QStringLiteral("The disk of the server %1 holding %2 is full: nothing was stored (%3)").arg(hosts(), m_params.database, words);
+    if (!serverConnectionLost(db))
         return words;
     return QStringLiteral("The connection to the server of %1 (%2) was lost: %3").arg(m_params.database, hosts(), words);
 }
@@ -496,12 +509,13 @@ void Connection::rollback() const
 // Opens a server transaction and notes its id before anything is written.
 void Connection::beginServerWrite(QSqlDatabase& db, const QString& source) const
 {
+    // A server that went away since the last command is noticed here first.
     if (!db.transaction())
-        throw DatabaseError(source, SqlText::errorText(db.lastError()));
+        throw DatabaseError(source, failure(db, db.lastError()));
     m_inTransaction = true;
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("select txid_current()")) || !q.next()) {
-        const QString words = SqlText::errorText(q.lastError());
+        const QString words = failure(db, q.lastError());
         rollback();
         throw DatabaseError(source, words);
     }
@@ -515,7 +529,7 @@ void Connection::commitServerWrite(QSqlDatabase& db, const QString& source) cons
         return;
     const QString words = SqlText::errorText(db.lastError());
     if (!serverConnectionLost(db))
-        throw DatabaseError(source, words);
+        throw DatabaseError(source, failure(db, db.lastError()));
     if (!committedBeforeLoss(db, source))
         throw DatabaseError(source, QStringLiteral("The connection to the server of %1 (%2) was lost before the change was stored; "
                                                    "it was not stored and can be made again (%3)").arg(m_params.database, hosts(), words));

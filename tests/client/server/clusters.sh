@@ -8,6 +8,7 @@
 #   clusters.sh wait-sync DIR PORT ADDRESS        until the primary has its synchronous standby
 #   clusters.sh crash DIR                         the server stops at once, as in a power cut
 #   clusters.sh promote DIR PORT ADDRESS          the standby takes writes, with no standby of its own
+#   clusters.sh single DIR PORT ADDRESS           a server on its own, nothing vacuumed behind the test's back
 #   clusters.sh tls DIR PORT CERTS                a server on localhost with CERTS/server.{crt,key}
 #   clusters.sh stop DIR
 set -eu
@@ -72,6 +73,10 @@ CONF
     # It kept the old primary's wish for a synchronous standby it does not have.
     psql_at "$3" "$2" "alter system set synchronous_standby_names = ''" >/dev/null
     psql_at "$3" "$2" "select pg_reload_conf()" >/dev/null ;;
+  single)
+    new_cluster "$1" "$2" "$3"
+    echo "autovacuum = off" >>"$1/postgresql.conf"
+    start "$1" ;;
   tls)
     new_cluster "$1" "$2" localhost
     cp "$3/server.crt" "$3/server.key" "$1/"; own "$1"; chmod 600 "$1/server.key"
