@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QString>
 #include <memory>
+#include <optional>
 
 struct ConnectionParams {
     QString driver = QStringLiteral("QSQLITE");
@@ -103,14 +104,20 @@ private:
     void beginServerWrite(QSqlDatabase& db, const QString& source) const;
     void commitServerWrite(QSqlDatabase& db, const QString& source) const;
     bool committedBeforeLoss(QSqlDatabase& db, const QString& source) const;
+    std::optional<bool> lastWriteMarked(const QSqlDatabase& db) const;
+    void requireCommitMarks() const;
 
     QString m_name;
     ConnectionParams m_params;
     StoreSchema m_schema;
     std::unique_ptr<SqlDialect> m_dialect;
     bool m_opened = false; // open() or create() succeeded and close() was not called since
-    // A server write transaction under way: its id tells after a lost
-    // connection whether the server committed it before it went away.
+    // A server write transaction under way: this connection's row in the
+    // commit marks, numbered by its writes, tells after a lost connection
+    // whether the server committed it before it went away; its id tells
+    // whether the server is still ending it.
     mutable bool m_inTransaction = false;
+    QString m_session;
+    mutable qint64 m_writes = 0;
     mutable qint64 m_xid = 0;
 };
