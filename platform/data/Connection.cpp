@@ -505,7 +505,8 @@ bool Connection::committedBeforeLoss(QSqlDatabase& db, const QString& source) co
     for (int waited = 0; waited < inDoubtWaitMs; waited += reconnectPauseMs) {
         try {
             reconnect(db);
-            if (const std::optional<bool> stored = lastWriteMarked(db))
+            const std::optional<bool> stored = lastWriteMarked(db);
+            if (stored && (!*stored || standbyHasLastWrite(db)))
                 return *stored;
         } catch (const DatabaseError& e) {
             lastWords = e.databaseMessage();
@@ -529,4 +530,14 @@ std::optional<bool> Connection::lastWriteMarked(const QSqlDatabase& db) const
     if (!q.exec(QStringLiteral("select writes from %1 where session = '%2'").arg(commitMarkTable, m_session)))
         return std::nullopt;
     return q.next() && q.value(0).toLongLong() == m_writes;
+}
+
+// A commit found on the server it was made on may never have reached the
+// standby: the session cut off from us stopped waiting for it. A later
+// write that the standby confirms (synchronous replication) brings it there
+// too, as it follows in the server's log.
+bool Connection::standbyHasLastWrite(const QSqlDatabase& db) const
+{
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("update %1 set markedAt = now() where session = '%2'").arg(commitMarkTable, m_session));
 }

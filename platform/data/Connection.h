@@ -105,6 +105,7 @@ private:
     void commitServerWrite(QSqlDatabase& db, const QString& source) const;
     bool committedBeforeLoss(QSqlDatabase& db, const QString& source) const;
     std::optional<bool> lastWriteMarked(const QSqlDatabase& db) const;
+    bool standbyHasLastWrite(const QSqlDatabase& db) const;
     void requireCommitMarks() const;
 
     QString m_name;

@@ -8,6 +8,8 @@
 #   clusters.sh wait-sync DIR PORT ADDRESS        until the primary has its synchronous standby
 #   clusters.sh crash DIR                         the server stops at once, as in a power cut
 #   clusters.sh promote DIR PORT ADDRESS          the standby takes writes, with no standby of its own
+#   clusters.sh cut-off DIR PORT ADDRESS          the standby stops receiving and, once promoted, refuses writes until 'open'
+#   clusters.sh open DIR PORT ADDRESS             the server takes writes again
 #   clusters.sh tls DIR PORT CERTS                a server on localhost with CERTS/server.{crt,key}
 #   clusters.sh stop DIR
 set -eu
@@ -71,6 +73,18 @@ CONF
     as_owner "$BIN/pg_ctl" -D "$1" -w -t 60 promote >/dev/null
     # It kept the old primary's wish for a synchronous standby it does not have.
     psql_at "$3" "$2" "alter system set synchronous_standby_names = ''" >/dev/null
+    psql_at "$3" "$2" "select pg_reload_conf()" >/dev/null ;;
+  cut-off)
+    psql_at "$3" "$2" "alter system set primary_conninfo = ''" >/dev/null
+    psql_at "$3" "$2" "alter system set default_transaction_read_only = on" >/dev/null
+    psql_at "$3" "$2" "select pg_reload_conf()" >/dev/null
+    for _ in $(seq 1 300); do
+      [ "$(psql_at "$3" "$2" "select count(*) from pg_stat_wal_receiver")" = 0 ] && exit 0
+      sleep 0.1
+    done
+    echo "the standby kept receiving"; exit 1 ;;
+  open)
+    psql_at "$3" "$2" "alter system reset default_transaction_read_only" >/dev/null
     psql_at "$3" "$2" "select pg_reload_conf()" >/dev/null ;;
   tls)
     new_cluster "$1" "$2" localhost
