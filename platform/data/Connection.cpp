@@ -47,7 +47,7 @@ bool serverConnectionLost(const QSqlDatabase& db)
 }
 
 
-// Each server write marks its connection's row here, in its own
+// Each server write marks its connection's row here, in the same
 // transaction: after a lost commit the row says whether it was stored. A
 // transaction id alone cannot say it: a standby promoted in the old
 // primary's place (or a server after a crash) hands out again every id
