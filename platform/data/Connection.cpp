@@ -326,30 +326,32 @@ void Connection::setUpSessionAudit() const
 void Connection::requireTables() const
 {
     for (const TableSpec& table : m_schema.tables()) {
-        QSqlQuery q(database());
-        SqlText::prepare(q, m_dialect->tableExists(), {{QStringLiteral("name"), table.name}}, *m_dialect);
-        if (!q.exec() || !q.next())
-            throw DatabaseError(m_name, SqlText::errorText(q.lastError()));
-        if (q.value(0).toInt() == 0)
+        if (!hasTable(table.name))
             throw DatabaseError(m_name, QStringLiteral("The store %1 has no table %2; the administrator creates it with \"kolvatur-admin init\"")
                                             .arg(location(), table.name));
     }
+}
+
+bool Connection::hasTable(const QString& name) const
+{
+    QSqlQuery q(database());
+    SqlText::prepare(q, m_dialect->tableExists(), {{QStringLiteral("name"), name}}, *m_dialect);
+    if (!q.exec() || !q.next())
+        throw DatabaseError(m_name, SqlText::errorText(q.lastError()));
+    return q.value(0).toInt() != 0;
 }
 
 // A store made before writes were marked gets the table at its first open,
 // where the login may create it; else the administrator's "init" makes it.
 void Connection::requireCommitMarks() const
 {
-    if (isFileStore())
+    if (isFileStore() || hasTable(commitMarkTable))
         return;
     QSqlQuery q(handle());
-    SqlText::prepare(q, m_dialect->tableExists(), {{QStringLiteral("name"), commitMarkTable}}, *m_dialect);
-    if (!q.exec() || !q.next())
-        throw DatabaseError(m_name, SqlText::errorText(q.lastError()));
-    if (q.value(0).toInt() != 0)
-        return;
+    // Another counter starting at the same moment may make it first.
     if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (session text PRIMARY KEY, writes bigint NOT NULL, "
-                               "markedAt timestamptz NOT NULL DEFAULT now())").arg(commitMarkTable)))
+                               "markedAt timestamptz NOT NULL DEFAULT now())").arg(commitMarkTable))
+        && !hasTable(commitMarkTable))
         throw DatabaseError(m_name, QStringLiteral("The store %1 has no table %2 and it cannot be made here (%3); "
                                                    "the administrator creates it with \"kolvatur-admin init\"")
                                         .arg(location(), commitMarkTable, SqlText::errorText(q.lastError())));

@@ -96,6 +96,7 @@ private:
     void createServerDatabase() const;
     void createSchema() const;
     void requireTables() const;
+    bool hasTable(const QString& name) const;
     void setUpSessionAudit() const;
     int run(const QString& source, const QString& sql, const QVariantMap& params = {}, QVariant* insertedKey = nullptr) const;
     QString unreachable(const QString& libpqWords) const;
