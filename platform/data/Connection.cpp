@@ -11,6 +11,7 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QThread>
+#include <QUuid>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -53,6 +54,13 @@ bool serverConnectionLost(const QSqlDatabase& db)
 }
 
 
+// Each server write marks its connection's row here, in the same
+// transaction: after a lost commit the row says whether it was stored. A
+// transaction id alone cannot say it: a standby promoted in the old
+// primary's place (or a server after a crash) hands out again every id
+// whose changes it never received, to another workstation's write.
+const QString commitMarkTable = QStringLiteral("commitMark");
+
 // How long a write whose commit was cut off waits for a server (the one it
 // wrote to, or a standby promoted in its place) to say whether it was stored.
 constexpr int inDoubtWaitMs = 30000;
@@ -67,7 +75,8 @@ QString quotedName(QString name)
 }
 
 Connection::Connection(QString name, ConnectionParams params, StoreSchema schema, QObject* parent)
-    : QObject(parent), m_name(std::move(name)), m_params(std::move(params)), m_schema(std::move(schema))
+    : QObject(parent), m_name(std::move(name)), m_params(std::move(params)), m_schema(std::move(schema)),
+      m_markSession(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     setObjectName(m_name);
     try {
@@ -177,6 +186,7 @@ void Connection::open()
                                         .arg(location()));
     openDriver();
     requireTables();
+    requireCommitMarks();
     setUpSessionAudit();
 }
 
@@ -191,6 +201,7 @@ void Connection::create()
     }
     openDriver();
     createSchema();
+    requireCommitMarks();
     QStringList ddl;
     for (const TableSpec& table : m_schema.tables())
         ddl << m_dialect->createTable(table);
@@ -328,14 +339,35 @@ void Connection::setUpSessionAudit() const
 void Connection::requireTables() const
 {
     for (const TableSpec& table : m_schema.tables()) {
-        QSqlQuery q(database());
-        SqlText::prepare(q, m_dialect->tableExists(), {{QStringLiteral("name"), table.name}}, *m_dialect);
-        if (!q.exec() || !q.next())
-            throw DatabaseError(m_name, SqlText::errorText(q.lastError()));
-        if (q.value(0).toInt() == 0)
+        if (!hasTable(table.name))
             throw DatabaseError(m_name, QStringLiteral("The store %1 has no table %2; the administrator creates it with \"kolvatur-admin init\"")
                                             .arg(location(), table.name));
     }
+}
+
+bool Connection::hasTable(const QString& name) const
+{
+    QSqlQuery q(database());
+    SqlText::prepare(q, m_dialect->tableExists(), {{QStringLiteral("name"), name}}, *m_dialect);
+    if (!q.exec() || !q.next())
+        throw DatabaseError(m_name, SqlText::errorText(q.lastError()));
+    return q.value(0).toInt() != 0;
+}
+
+// A store made before writes were marked gets the table at its first open,
+// where the login may create it; else the administrator's "init" makes it.
+void Connection::requireCommitMarks() const
+{
+    if (isFileStore() || hasTable(commitMarkTable))
+        return;
+    QSqlQuery q(handle());
+    // Another counter starting at the same moment may make it first.
+    if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (session text PRIMARY KEY, writes bigint NOT NULL, "
+                               "markedAt timestamptz NOT NULL DEFAULT now())").arg(commitMarkTable))
+        && !hasTable(commitMarkTable))
+        throw DatabaseError(m_name, QStringLiteral("The store %1 has no table %2 and it cannot be made here (%3); "
+                                                   "the administrator creates it with \"kolvatur-admin init\"")
+                                        .arg(location(), commitMarkTable, SqlText::errorText(q.lastError())));
 }
 
 void Connection::close()
@@ -506,7 +538,8 @@ void Connection::rollback() const
         db.rollback();
 }
 
-// Opens a server transaction and notes its id before anything is written.
+// Opens a server transaction whose first change marks it as this
+// connection's next write, and notes its id before anything else is written.
 void Connection::beginServerWrite(QSqlDatabase& db, const QString& source) const
 {
     // A server that went away since the last command is noticed here first.
@@ -514,7 +547,12 @@ void Connection::beginServerWrite(QSqlDatabase& db, const QString& source) const
         throw DatabaseError(source, failure(db, db.lastError()));
     m_inTransaction = true;
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("select txid_current()")) || !q.next()) {
+    // The session is a UUID made here and the number ours: no outside text in the statement.
+    const QString mark = QStringLiteral("insert into %1 (session, writes) values ('%2', %3) on conflict (session) "
+                                        "do update set writes = excluded.writes, markedAt = now() returning txid_current()")
+                             .arg(commitMarkTable, m_markSession)
+                             .arg(++m_writes);
+    if (!q.exec(mark) || !q.next()) {
         const QString words = failure(db, q.lastError());
         rollback();
         throw DatabaseError(source, words);
@@ -544,18 +582,39 @@ bool Connection::committedBeforeLoss(QSqlDatabase& db, const QString& source) co
     for (int waited = 0; waited < inDoubtWaitMs; waited += reconnectPauseMs) {
         try {
             reconnect(db);
+            const std::optional<bool> stored = lastWriteMarked(db);
+            if (stored && (!*stored || standbyHasLastWrite(db)))
+                return *stored;
         } catch (const DatabaseError& e) {
             lastWords = e.databaseMessage();
-            QThread::msleep(reconnectPauseMs);
-            continue;
         }
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("select txid_status(?)"));
-        q.addBindValue(m_xid);
-        // An id the server never saw ("in the future") was never stored there.
-        return q.exec() && q.next() && q.value(0).toString() == QLatin1String("committed");
+        QThread::msleep(reconnectPauseMs);
     }
     throw DatabaseError(source, QStringLiteral("The server of %1 went away while a change was being stored, and none of %2 answered "
                                                "within %3 s whether it was stored; look before you make it again (%4)")
                                     .arg(m_params.database, hosts()).arg(inDoubtWaitMs / 1000).arg(lastWords));
+}
+
+// Whether this connection's row holds the write in doubt; nothing yet while
+// the server still ends that transaction (the session cut off from us may
+// be finishing its commit) or cannot be asked.
+std::optional<bool> Connection::lastWriteMarked(const QSqlDatabase& db) const
+{
+    QSqlQuery q(db);
+    // An id this server never handed out is refused ("in the future"): nothing to wait for.
+    if (q.exec(QStringLiteral("select txid_status(%1)").arg(m_xid)) && q.next() && q.value(0).toString() == QLatin1String("in progress"))
+        return std::nullopt;
+    if (!q.exec(QStringLiteral("select writes from %1 where session = '%2'").arg(commitMarkTable, m_markSession)))
+        return std::nullopt;
+    return q.next() && q.value(0).toLongLong() == m_writes;
+}
+
+// A commit found on the server it was made on may never have reached the
+// standby: the session cut off from us stopped waiting for it. A later
+// write that the standby confirms (synchronous replication) brings it there
+// too, as it follows in the server's log.
+bool Connection::standbyHasLastWrite(const QSqlDatabase& db) const
+{
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("update %1 set markedAt = now() where session = '%2'").arg(commitMarkTable, m_markSession));
 }

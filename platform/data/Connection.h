@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QString>
 #include <memory>
+#include <optional>
 
 struct ConnectionParams {
     QString driver = QStringLiteral("QSQLITE");
@@ -104,6 +105,7 @@ private:
     void createServerDatabase() const;
     void createSchema() const;
     void requireTables() const;
+    bool hasTable(const QString& name) const;
     void setUpSessionAudit() const;
     int run(const QString& source, const QString& sql, const QVariantMap& params = {}, QVariant* insertedKey = nullptr) const;
     QString unreachable(const QString& libpqWords) const;
@@ -114,15 +116,22 @@ private:
     bool committedBeforeLoss(QSqlDatabase& db, const QString& source) const;
     StoreVersion fileVersion() const;
     StoreVersion serverVersion(const QString& table) const;
+    std::optional<bool> lastWriteMarked(const QSqlDatabase& db) const;
+    bool standbyHasLastWrite(const QSqlDatabase& db) const;
+    void requireCommitMarks() const;
 
     QString m_name;
     ConnectionParams m_params;
     StoreSchema m_schema;
     std::unique_ptr<SqlDialect> m_dialect;
     bool m_opened = false; // open() or create() succeeded and close() was not called since
-    // A server write transaction under way: its id tells after a lost
-    // connection whether the server committed it before it went away.
+    // A server write transaction under way: this connection's row in the
+    // commit marks, numbered by its writes, tells after a lost connection
+    // whether the server committed it before it went away; its id tells
+    // whether the server is still ending it.
     mutable bool m_inTransaction = false;
+    QString m_markSession; // this connection's row in the commit marks
+    mutable qint64 m_writes = 0;
     mutable qint64 m_xid = 0;
     // Counts the driver's openings: a file's counts start again with each.
     qint64 m_session = 0;

@@ -9,6 +9,8 @@
 #   clusters.sh crash DIR                         the server stops at once, as in a power cut
 #   clusters.sh promote DIR PORT ADDRESS          the standby takes writes, with no standby of its own
 #   clusters.sh single DIR PORT ADDRESS           a server on its own, nothing vacuumed behind the test's back
+#   clusters.sh cut-off DIR PORT ADDRESS          the standby stops receiving and, once promoted, refuses writes until 'open'
+#   clusters.sh open DIR PORT ADDRESS             the server takes writes again
 #   clusters.sh tls DIR PORT CERTS                a server on localhost with CERTS/server.{crt,key}
 #   clusters.sh stop DIR
 set -eu
@@ -77,6 +79,18 @@ CONF
     new_cluster "$1" "$2" "$3"
     echo "autovacuum = off" >>"$1/postgresql.conf"
     start "$1" ;;
+  cut-off)
+    psql_at "$3" "$2" "alter system set primary_conninfo = ''" >/dev/null
+    psql_at "$3" "$2" "alter system set default_transaction_read_only = on" >/dev/null
+    psql_at "$3" "$2" "select pg_reload_conf()" >/dev/null
+    for _ in $(seq 1 300); do
+      [ "$(psql_at "$3" "$2" "select count(*) from pg_stat_wal_receiver")" = 0 ] && exit 0
+      sleep 0.1
+    done
+    echo "the standby kept receiving"; exit 1 ;;
+  open)
+    psql_at "$3" "$2" "alter system reset default_transaction_read_only" >/dev/null
+    psql_at "$3" "$2" "select pg_reload_conf()" >/dev/null ;;
   tls)
     new_cluster "$1" "$2" localhost
     cp "$3/server.crt" "$3/server.key" "$1/"; own "$1"; chmod 600 "$1/server.key"

@@ -2,7 +2,8 @@
 // named in Database/Host as an administrator types them; the primary stops
 // at once while three counters add and move lines, the standby is promoted,
 // and every line a counter was told was stored is there exactly once. And a
-// commit the server made but could not confirm is found, not made twice.
+// commit the server made but could not confirm is found, not made twice, and
+// a lost commit's id that the promoted standby gives again is not taken for it.
 #include "ClusterScript.h"
 #include "DatabaseError.h"
 #include "DemoSetup.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -77,10 +79,12 @@ private slots:
     void cleanupTestCase();
     void linesSurviveThePrimarysCrash();
     void aCommitCutOffIsLookedUpNotRepeated();
+    void aLostCommitsIdGivenAgainIsNotTakenForIt();
     void noWritableServerNamesTheHostsTried();
 
 private:
     QString freePort();
+    void makePair();
     void writeConfig();
     QSqlDatabase server(const QString& name, const QString& address);
     void startCounters(int count, int lines = linesPerRound);
@@ -92,6 +96,7 @@ private:
     QTemporaryDir m_dir;
     QString m_port;
     QString m_primary, m_standby;
+    QStringList m_clusters; // every cluster made, to stop at the end
     std::vector<Counter> m_counters;
     int m_lastCounter = 0;
 };
@@ -114,13 +119,23 @@ void TestFailover::initTestCase()
     const QString missing = ClusterScript::run({QStringLiteral("check")});
     if (!missing.isEmpty())
         QSKIP(qPrintable(QStringLiteral("needs PostgreSQL clusters of its own: %1").arg(missing)));
-    m_port = freePort();
-    if (m_port.isEmpty())
+    if (freePort().isEmpty())
         QSKIP("needs to listen on 127.0.0.1 and 127.0.0.2 with one port");
     // The servers run as the postgres user when the test runs as root.
     QFile::setPermissions(m_dir.path(), QFile::permissions(m_dir.path()) | QFile::ExeOther | QFile::ReadOther);
-    m_primary = m_dir.filePath(QStringLiteral("primary"));
-    m_standby = m_dir.filePath(QStringLiteral("standby"));
+    makePair();
+}
+
+// A primary and its synchronous standby on a port of their own, and the
+// counters' configuration naming both.
+void TestFailover::makePair()
+{
+    m_port = freePort();
+    QVERIFY2(!m_port.isEmpty(), "no port free on both 127.0.0.1 and 127.0.0.2");
+    const QString pair = QString::number(m_clusters.size() / 2);
+    m_primary = m_dir.filePath(QStringLiteral("primary") + pair);
+    m_standby = m_dir.filePath(QStringLiteral("standby") + pair);
+    m_clusters << m_primary << m_standby;
     QString failed = ClusterScript::run({QStringLiteral("primary"), m_primary, m_port, primaryAddress});
     if (failed.isEmpty())
         failed = ClusterScript::run({QStringLiteral("standby"), m_standby, m_port, standbyAddress, primaryAddress});
@@ -134,9 +149,8 @@ void TestFailover::cleanupTestCase()
 {
     for (Counter& c : m_counters)
         c.process->kill();
-    for (const QString& dir : {m_primary, m_standby})
-        if (!dir.isEmpty())
-            ClusterScript::run({QStringLiteral("stop"), dir});
+    for (const QString& dir : std::as_const(m_clusters))
+        ClusterScript::run({QStringLiteral("stop"), dir});
 }
 
 // The host list is written by hand, unquoted, as an administrator types it.
@@ -157,12 +171,13 @@ void TestFailover::writeConfig()
     }
     QFile ini(Settings::defaultPath());
     QVERIFY(ini.open(QIODevice::ReadOnly));
-    QByteArray text = ini.readAll();
+    QString text = QString::fromUtf8(ini.readAll());
     ini.close();
+    text.remove(QRegularExpression(QStringLiteral("^Host=.*\n"), QRegularExpression::MultilineOption)); // the last pair's
     // The standby first: only the one that takes writes may be used.
-    text.replace("[Database]\n", "[Database]\nHost=" + standbyAddress.toUtf8() + ',' + primaryAddress.toUtf8() + '\n');
+    text.replace(QStringLiteral("[Database]\n"), QStringLiteral("[Database]\nHost=%1,%2\n").arg(standbyAddress, primaryAddress));
     QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(text);
+    ini.write(text.toUtf8());
     ini.close();
     Settings settings;
     QCOMPARE(settings.value(QLatin1String(Settings::DatabaseHost)), standbyAddress + QLatin1Char(',') + primaryAddress);
@@ -235,6 +250,8 @@ Tally TestFailover::tally(QSqlDatabase& db) const
         for (const QString& number : c.stored) {
             reported.insert(number);
             t.lost += held.value(number) == 0 ? 1 : 0;
+            if (held.value(number) == 0)
+                qInfo("lost: line %s, reported stored by counter %d", qPrintable(number), c.number);
         }
     }
     t.reported = int(reported.size());
@@ -305,6 +322,68 @@ void TestFailover::aCommitCutOffIsLookedUpNotRepeated()
     const Tally t = tally(admin);
     qInfo("commit cut off: %d lines reported stored, %d refusals reported, lost %d, duplicated %d",
           t.reported, t.failures, t.lost, t.duplicated);
+    QCOMPARE(t.lost, 0);
+    QCOMPARE(t.duplicated, 0);
+    QCOMPARE(t.unreported, 0);
+}
+
+// The standby stops receiving while a counter's commits wait for it, and
+// the primary dies: the promoted standby never saw the last transaction, and
+// gives its id to another write before the counter can ask. The counter must
+// not take that write for its own, nor a commit the primary alone holds, and
+// report its line stored.
+void TestFailover::aLostCommitsIdGivenAgainIsNotTakenForIt()
+{
+    makePair();
+    if (QTest::currentTestFailed())
+        return;
+    QSqlDatabase primary = server(QStringLiteral("primary-") + m_port, primaryAddress);
+    QVERIFY2(primary.open(), qPrintable(primary.lastError().text()));
+    startCounters(1, 1000);
+    QTRY_VERIFY_WITH_TIMEOUT((readCounters(0), eachStored(4, false)), 120000);
+    QString failed = ClusterScript::run({QStringLiteral("cut-off"), m_standby, m_port, standbyAddress});
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QSqlQuery q(primary);
+    const auto waitingXid = [&] {
+        q.exec(QStringLiteral("select backend_xid from pg_stat_activity where wait_event = 'SyncRep' and datname = 'shop'"));
+        return q.next() ? q.value(0).toLongLong() : 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(waitingXid() != 0, 60000);
+    // That commit's changes may have reached the standby before it stopped.
+    // Its session is cut off: the primary's own commit must not be taken as
+    // one the standby has, and the counter's next transaction waits.
+    const qint64 firstXid = waitingXid();
+    QVERIFY(q.exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where backend_xid = '%1'").arg(firstXid)));
+    QTRY_VERIFY_WITH_TIMEOUT(waitingXid() > firstXid, 60000);
+    const qint64 lostXid = waitingXid();
+    q = QSqlQuery();
+    primary.close();
+    failed = ClusterScript::run({QStringLiteral("crash"), m_primary});
+    if (failed.isEmpty())
+        failed = ClusterScript::run({QStringLiteral("promote"), m_standby, m_port, standbyAddress});
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+
+    // It refuses the counters' writes until a write of its own has the id.
+    QSqlDatabase promoted = server(QStringLiteral("promoted-") + m_port, standbyAddress);
+    QVERIFY2(promoted.open(), qPrintable(promoted.lastError().text()));
+    QSqlQuery p(promoted);
+    const bool neverSeen = !p.exec(QStringLiteral("select txid_status(%1)").arg(lostXid)); // "in the future"
+    QVERIFY(p.exec(QStringLiteral("set default_transaction_read_only = off")));
+    for (int i = 0; i < 100000 && p.exec(QStringLiteral("select txid_current()")) && p.next() && p.value(0).toLongLong() < lostXid; ++i) {
+    }
+    QVERIFY(p.exec(QStringLiteral("select txid_status(%1)").arg(lostXid)) && p.next());
+    QVERIFY2(neverSeen, "the standby had received the lost commit");
+    QCOMPARE(p.value(0).toString(), QStringLiteral("committed"));
+    failed = ClusterScript::run({QStringLiteral("open"), m_standby, m_port, standbyAddress});
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+
+    const qint64 openedAt = QDateTime::currentMSecsSinceEpoch();
+    QTRY_VERIFY_WITH_TIMEOUT((readCounters(openedAt), eachStored(4, true)), 120000);
+    stopCounters(openedAt);
+    const Tally t = tally(promoted);
+    qInfo("id given again: the lost commit's id %lld committed on the promoted standby by another write; "
+          "%d lines reported stored, %d refusals reported, lost %d, duplicated %d",
+          lostXid, t.reported, t.failures, t.lost, t.duplicated);
     QCOMPARE(t.lost, 0);
     QCOMPARE(t.duplicated, 0);
     QCOMPARE(t.unreported, 0);
