@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTextLayout>
 
 namespace {
 // In pixels: about four megabytes, a few thousand cells.
@@ -19,6 +20,40 @@ QPalette::ColorGroup colorGroup(const QStyleOptionViewItem& option)
 const QStyle* styleOf(const QWidget* widget)
 {
     return widget ? widget->style() : QApplication::style();
+}
+
+// The text of a plain cell as the style draws it when it fits on one line,
+// laid out once; the style lays it out five times (three sizes, eliding,
+// drawing). False, with nothing drawn, for any other text: the style draws it.
+bool drawFittingText(QPainter* p, const QStyleOptionViewItem& option, const QWidget* widget)
+{
+    if ((option.features & QStyleOptionViewItem::WrapText) || option.text.contains(QChar::LineSeparator) || option.text.contains(QLatin1Char('\n')) || option.text.isEmpty()
+        || option.text.back().isSpace())
+        return false;
+    const int margin = styleOf(widget)->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::ManualWrap);
+    textOption.setTextDirection(option.direction);
+    textOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
+    QTextLayout layout(option.text, option.font);
+    layout.setTextOption(textOption);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(textRect.width());
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    // A text near the width may be elided: the style decides.
+    if (line.naturalTextWidth() >= textRect.width() - 1)
+        return false;
+    const int height = QFontMetrics(option.font).lineSpacing();
+    const QRect layoutRect = QStyle::alignedRect(option.direction, option.displayAlignment, QSize(textRect.width(), height), textRect);
+    QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    p->setPen(option.palette.color(group, QPalette::Text));
+    layout.draw(p, QPointF(textRect.x(), layoutRect.top()));
+    return true;
 }
 }
 
@@ -65,7 +100,9 @@ QPixmap CellPictures::paint(const QStyleOptionViewItem& option, const QWidget* w
     QStyleOptionViewItem atOrigin = option;
     atOrigin.rect.moveTo(0, 0);
     QPainter p(&picture);
-    styleOf(widget)->drawControl(QStyle::CE_ItemViewItem, &atOrigin, &p, widget);
+    p.setClipRect(atOrigin.rect);
+    if (!drawFittingText(&p, atOrigin, widget))
+        styleOf(widget)->drawControl(QStyle::CE_ItemViewItem, &atOrigin, &p, widget);
     return picture;
 }
 

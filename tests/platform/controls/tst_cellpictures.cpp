@@ -65,6 +65,11 @@ private slots:
             v->setFont(f);
         });
         QTest::newRow("a narrower column elides") << Change([](QTableView* v, QStandardItemModel*) { v->setColumnWidth(1, 90); });
+        // Around the width where the text stops fitting and is elided.
+        for (int room = 3; room <= 9; ++room)
+            QTest::addRow("a column just %d pixels wider than its text", room) << Change([room](QTableView* v, QStandardItemModel* m) {
+                v->setColumnWidth(0, v->fontMetrics().horizontalAdvance(m->item(0, 0)->text()) + room);
+            });
         QTest::newRow("a cell is selected") << Change([](QTableView* v, QStandardItemModel* m) {
             v->selectionModel()->select(m->index(1, 1), QItemSelectionModel::ClearAndSelect);
         });
