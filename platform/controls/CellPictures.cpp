@@ -64,9 +64,9 @@ size_t qHash(const CellPictures::Key& key, size_t seed)
     return qHashMulti(seed, key.text, key.size.width(), key.size.height(), key.state, key.textColor);
 }
 
-QCache<CellPictures::Key, QPixmap>& CellPictures::cache()
+QCache<CellPictures::Key, QImage>& CellPictures::cache()
 {
-    static QCache<Key, QPixmap> pictures(keptPixels);
+    static QCache<Key, QImage> pictures(keptPixels);
     return pictures;
 }
 
@@ -92,9 +92,9 @@ bool CellPictures::canKeep(const QStyleOptionViewItem& option)
            && !option.rect.isEmpty() && option.rect.width() * option.rect.height() <= keptPixels / 16;
 }
 
-QPixmap CellPictures::paint(const QStyleOptionViewItem& option, const QWidget* widget, qreal pixelRatio, const QColor& base)
+QImage CellPictures::paint(const QStyleOptionViewItem& option, const QWidget* widget, qreal pixelRatio, const QColor& base)
 {
-    QPixmap picture(option.rect.size() * pixelRatio);
+    QImage picture(option.rect.size() * pixelRatio, QImage::Format_RGB32);
     picture.setDevicePixelRatio(pixelRatio);
     picture.fill(base);
     QStyleOptionViewItem atOrigin = option;
@@ -119,11 +119,11 @@ void CellPictures::draw(QPainter* painter, const QStyleOptionViewItem& option, c
     const Key key{option.text, option.font, option.rect.size(), ratio, int(option.state), int(option.features),
                   int(option.displayAlignment), int(option.textElideMode), int(option.direction), base.rgba(),
                   option.palette.color(group, QPalette::Text).rgba()};
-    if (const QPixmap* kept = cache().object(key)) {
-        painter->drawPixmap(option.rect.topLeft(), *kept);
+    if (const QImage* kept = cache().object(key)) {
+        painter->drawImage(option.rect.topLeft(), *kept);
         return;
     }
-    auto* picture = new QPixmap(paint(option, widget, ratio, base));
-    painter->drawPixmap(option.rect.topLeft(), *picture);
+    auto* picture = new QImage(paint(option, widget, ratio, base));
+    painter->drawImage(option.rect.topLeft(), *picture);
     cache().insert(key, picture, option.rect.width() * option.rect.height());
 }

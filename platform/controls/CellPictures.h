@@ -5,11 +5,12 @@
 // detail grids, most of them with a firm, a part or a price shown before.
 // Only plain cells are kept: not selected, without focus, decoration or own
 // background, on a solid base, so that the picture is the cell as the style
-// draws it on the grid. The pictures are shared by all grids and bounded.
+// draws it on the grid. The pictures are shared by all grids and bounded;
+// they are images, which may outlive the application object at exit.
 #include <QCache>
 #include <QColor>
 #include <QFont>
-#include <QPixmap>
+#include <QImage>
 #include <QString>
 
 class QPainter;
@@ -42,8 +43,8 @@ public:
     };
 
 private:
-    static QCache<Key, QPixmap>& cache();
-    static QPixmap paint(const QStyleOptionViewItem& option, const QWidget* widget, qreal pixelRatio, const QColor& base);
+    static QCache<Key, QImage>& cache();
+    static QImage paint(const QStyleOptionViewItem& option, const QWidget* widget, qreal pixelRatio, const QColor& base);
 };
 
 size_t qHash(const CellPictures::Key& key, size_t seed = 0);
