@@ -1,5 +1,6 @@
 #include "CellPictures.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
@@ -20,6 +21,20 @@ QPalette::ColorGroup colorGroup(const QStyleOptionViewItem& option)
 const QStyle* styleOf(const QWidget* widget)
 {
     return widget ? widget->style() : QApplication::style();
+}
+
+// The cells lie on the view's own base, filled before they are drawn.
+bool onBase(const QWidget* widget)
+{
+    const auto* view = qobject_cast<const QAbstractScrollArea*>(widget);
+    return view && view->viewport()->autoFillBackground() && view->viewport()->backgroundRole() == QPalette::Base;
+}
+
+// A copy lands on the device as the cell drawn there would.
+bool plainPainter(const QPainter* painter)
+{
+    return painter->transform().type() <= QTransform::TxTranslate && painter->opacity() >= 1.0
+           && painter->compositionMode() == QPainter::CompositionMode_SourceOver;
 }
 
 // The text of a plain cell as the style draws it when it fits on one line,
@@ -108,8 +123,7 @@ QImage CellPictures::paint(const QStyleOptionViewItem& option, const QWidget* wi
 
 void CellPictures::draw(QPainter* painter, const QStyleOptionViewItem& option, const QWidget* widget)
 {
-    // A scaled or rotated painter would draw the text otherwise than a copy shows it.
-    if (!canKeep(option) || painter->transform().type() > QTransform::TxTranslate) {
+    if (!canKeep(option) || !plainPainter(painter) || !onBase(widget)) {
         styleOf(widget)->drawControl(QStyle::CE_ItemViewItem, &option, painter, widget);
         return;
     }
