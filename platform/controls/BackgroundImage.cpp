@@ -7,6 +7,9 @@
 
 BackgroundImage::BackgroundImage(QWidget* parent) : QWidget(parent)
 {
+    // The picture covers the widget whole: nothing beneath it is painted
+    // first, on any repaint of a control above it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     parent->installEventFilter(this);
     fillParent();
     lower();

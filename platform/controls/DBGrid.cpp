@@ -1,6 +1,7 @@
 #include "DBGrid.h"
 
 #include "ControlErrors.h"
+#include "ColumnHeader.h"
 #include "CsvWriter.h"
 #include "Dataset.h"
 #include "FieldEditDelegate.h"
@@ -42,6 +43,7 @@ DBGrid::DBGrid(QWidget* parent)
     auto* indicators = new RowIndicatorHeader(indicatorWidth, fontMetrics().height() + 4, this);
     setVerticalHeader(indicators);
     connect(m_model, &DataSourceModel::indicatorChanged, indicators, &RowIndicatorHeader::repaintRow);
+    setHorizontalHeader(new ColumnHeader(this));
     setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
     setHorizontalScrollBar(new SteadyScrollBar(Qt::Horizontal, this));
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);

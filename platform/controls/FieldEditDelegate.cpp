@@ -1,5 +1,6 @@
 #include "FieldEditDelegate.h"
 
+#include "CellPictures.h"
 #include "ControlErrors.h"
 #include "DataSourceModel.h"
 #include "Dataset.h"
@@ -30,6 +31,13 @@ QWidget* FieldEditDelegate::createEditor(QWidget* parent, const QStyleOptionView
     connect(editor, &QObject::destroyed, this, [this, editor] { m_edits.remove(editor); });
     connect(editor, &QLineEdit::textEdited, this, [this, editor] { writeThrough(editor); });
     return editor;
+}
+
+void FieldEditDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    CellPictures::draw(painter, cell, option.widget);
 }
 
 void FieldEditDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
