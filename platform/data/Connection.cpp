@@ -358,8 +358,12 @@ bool Connection::hasTable(const QString& name) const
 // where the login may create it; else the administrator's "init" makes it.
 void Connection::requireCommitMarks() const
 {
-    if (isFileStore() || hasTable(commitMarkTable))
+    if (isFileStore())
         return;
+    if (hasTable(commitMarkTable)) {
+        pruneCommitMarks();
+        return;
+    }
     QSqlQuery q(handle());
     // Another counter starting at the same moment may make it first.
     if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (session text PRIMARY KEY, writes bigint NOT NULL, "
@@ -368,6 +372,16 @@ void Connection::requireCommitMarks() const
         throw DatabaseError(m_name, QStringLiteral("The store %1 has no table %2 and it cannot be made here (%3); "
                                                    "the administrator creates it with \"kolvatur-admin init\"")
                                         .arg(location(), commitMarkTable, SqlText::errorText(q.lastError())));
+}
+
+// A row is only asked for right after its own write was cut off, within
+// seconds; a connection that writes again after a day simply marks anew. So
+// rows a day old belong to programs long ended and go, lest every start of
+// every workstation leave one more behind. A login that may not delete keeps them.
+void Connection::pruneCommitMarks() const
+{
+    QSqlQuery q(handle());
+    q.exec(QStringLiteral("delete from %1 where markedAt < now() - interval '1 day'").arg(commitMarkTable));
 }
 
 void Connection::close()

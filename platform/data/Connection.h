@@ -119,6 +119,7 @@ private:
     std::optional<bool> lastWriteMarked(const QSqlDatabase& db) const;
     bool standbyHasLastWrite(const QSqlDatabase& db) const;
     void requireCommitMarks() const;
+    void pruneCommitMarks() const;
 
     QString m_name;
     ConnectionParams m_params;

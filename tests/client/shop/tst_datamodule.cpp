@@ -192,6 +192,26 @@ private slots:
         QCOMPARE(list.columns.size(), std::size_t(m_dm->ADOQuery2->fieldCount()));
     }
 
+    // Each start of a workstation marks its writes under a session of its
+    // own: the marks of programs ended a day ago go at a later start, the
+    // recent ones stay for a write in doubt.
+    void commitMarksOfLongEndedProgramsGoAtTheNextStart()
+    {
+        if (!TestBackend::onServer())
+            QSKIP("a file store keeps no commit marks");
+        Connection* shop = m_dm->ADOConnection1;
+        shop->exec(QStringLiteral("test"), QStringLiteral("insert into commitMark (session, writes, markedAt) values "
+                                                          "('ended', 3, now() - interval '2 days'), ('recent', 1, now() - interval '1 hour')"));
+        delete m_dm;
+        m_dm = new TDataModule3(*m_shop->settings, qApp);
+        QSqlQuery q(m_dm->ADOConnection1->database());
+        QVERIFY(q.exec(QStringLiteral("select session from commitMark where session in ('ended', 'recent')")));
+        QStringList kept;
+        while (q.next())
+            kept << q.value(0).toString();
+        QCOMPARE(kept, QStringList{QStringLiteral("recent")});
+    }
+
 private:
     static QStringList startupState(TDataModule3* dm)
     {
