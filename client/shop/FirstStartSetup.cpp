@@ -5,6 +5,7 @@
 #include "PasswordHash.h"
 #include "Settings.h"
 #include "StoreAdmin.h"
+#include "Unit3.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,7 +92,7 @@ void keepServerPassword(Rollback& rollback, const ServerLogin& login)
 QString workstationName()
 {
     // Several counters on one server are told apart by it; the settings window renames it.
-    const QString host = QSysInfo::machineHostName().left(60);
+    const QString host = QSysInfo::machineHostName().left(WorkstationName::maxCharacters());
     return host.isEmpty() ? QStringLiteral("KASSA-1") : host;
 }
 

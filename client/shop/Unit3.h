@@ -82,7 +82,6 @@ private:
 
 extern TDataModule3* DataModule3;
 
-// Connection settings of both stores as the configuration gives them.
 // Every audited change names the workstation in the log, whose column
 // refuses a longer name; a server keeps the first 63 bytes of a client's name.
 namespace WorkstationName {
@@ -91,5 +90,6 @@ int maxCharacters();
 bool fits(const QString& name, const QString& driver);
 }
 
+// Connection settings of both stores as the configuration gives them.
 ConnectionParams shopStoreParams(const Settings& settings);
 ConnectionParams carStoreParams(const Settings& settings);

@@ -5,6 +5,7 @@
 #include "MessageBoxes.h"
 #include "PasswordMask.h"
 #include "PictureButton.h"
+#include "WhitePanel.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -23,16 +24,6 @@
 namespace {
 constexpr int dialogWidth = 600;
 constexpr int dialogHeight = 650;
-
-QGroupBox* whitePanel(const QString& caption)
-{
-    auto* box = new QGroupBox(caption);
-    box->setAutoFillBackground(true);
-    QPalette white = box->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    box->setPalette(white);
-    return box;
-}
 
 QLabel* wrappedLabel(const QString& text)
 {

@@ -12,6 +12,7 @@
 #include "Unit2.h"
 #include "Unit7.h"
 #include "Unit9.h"
+#include "WhitePanel.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -28,17 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QGroupBox* whitePanel(const QString& caption, const char* name)
-{
-    auto* box = new QGroupBox(caption);
-    box->setObjectName(QLatin1String(name));
-    box->setAutoFillBackground(true);
-    QPalette white = box->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    box->setPalette(white);
-    return box;
-}
-
 QFormLayout* formOf(QGroupBox* box)
 {
     auto* form = new QFormLayout(box);

@@ -347,10 +347,11 @@ void Connection::requireTables() const
 
 bool Connection::hasTable(const QString& name) const
 {
-    QSqlQuery q(database());
+    QSqlDatabase db = database();
+    QSqlQuery q(db);
     SqlText::prepare(q, m_dialect->tableExists(), {{QStringLiteral("name"), name}}, *m_dialect);
     if (!q.exec() || !q.next())
-        throw DatabaseError(m_name, SqlText::errorText(q.lastError()));
+        throw DatabaseError(m_name, failure(db, q.lastError()));
     return q.value(0).toInt() != 0;
 }
 
@@ -430,20 +431,16 @@ StoreVersion Connection::fileVersion() const
 // The count covers every session, so marks from two sessions compare.
 StoreVersion Connection::serverVersion(const QString& table) const
 {
-    const TableSpec* spec = m_schema.table(table);
-    if (!spec || !spec->counted || m_dialect->changeCount().isEmpty())
+    const TableSpec* def = m_schema.table(table);
+    if (!def || !def->counted || m_dialect->changeCount().isEmpty())
         return {};
     QSqlDatabase db = database();
     QSqlQuery q(db);
-    if (m_countKept < 0) {
-        SqlText::prepare(q, m_dialect->tableExists(), {{QStringLiteral("name"), QLatin1String(changeCountTableName)}}, *m_dialect);
-        if (!q.exec() || !q.next())
-            throw DatabaseError(m_name, failure(db, q.lastError()));
-        m_countKept = q.value(0).toInt() > 0 ? 1 : 0;
-    }
+    if (m_countKept < 0)
+        m_countKept = hasTable(QLatin1String(changeCountTableName)) ? 1 : 0;
     if (m_countKept == 0)
         return {};
-    SqlText::prepare(q, m_dialect->changeCount(), {{QStringLiteral("name"), spec->name}}, *m_dialect);
+    SqlText::prepare(q, m_dialect->changeCount(), {{QStringLiteral("name"), def->name}}, *m_dialect);
     if (!q.exec() || !q.next())
         throw DatabaseError(m_name, failure(db, q.lastError()));
     StoreVersion v;
