@@ -129,7 +129,7 @@ void readShared(Dataset* table, Dataset* list)
         SnapshotLoader::Snapshot rows, listRows;
         bool shared = false;
         const double t = secondsOf([&] {
-            shared = SnapshotLoader::loadShared(db, table->selectText(), rows, list->selectText(),
+            shared = SnapshotLoader::loadShared(db, table->connection()->dialect(), table->selectText(), rows, list->selectText(),
                                                 ShopStatements::archiveListFromTable(), listRows);
         });
         std::fprintf(stderr, "    %s and %s read once: %.0f ms%s\n", qPrintable(table->objectName()), qPrintable(list->objectName()),

@@ -286,8 +286,9 @@ void memoryRow(const Shop& big, TDataModule3* dm)
 {
     for (const Dataset* ds : {dm->ADOTable1, dm->ADOQuery2})
         for (int f = 0; f < ds->fieldCount(); ++f)
-            std::fprintf(stderr, "    %s.%s: %.1f bytes per line\n", qPrintable(ds->objectName()), qPrintable(ds->field(f).name),
-                         double(ds->store().columnBytes(f)) / big.lines);
+            std::fprintf(stderr, "    %s.%s: %.1f bytes per line%s\n", qPrintable(ds->objectName()), qPrintable(ds->field(f).name),
+                         double(ds->store().columnBytes(f)) / big.lines,
+                         ds == dm->ADOQuery2 && ds->store().sharesColumn(f) ? " (held once with ADOTable1)" : "");
     const double snapshot = double(Dataset::storeBytes({dm->ADOTable1, dm->ADOQuery2})) / big.lines;
     addRatio(QStringLiteral("archive snapshot memory per line (ADOTable1 and ADOQuery2)"), snapshot,
              fileBytesOfArchive(big) / big.lines, QStringLiteral("B"), 1.0, true);

@@ -103,10 +103,9 @@ TDataModule3::TDataModule3(const Settings& settings, QObject* parent, Loading lo
     linkDetails();
     if (loading == Loading::Background) {
         m_preload = new SnapshotPreload(openedAtLoad(), this);
-        // A server sends the archive once for both datasets that show it
-        // whole; the embedded store reads each faster on a core of its own.
-        if (shop.driver != QLatin1String("QSQLITE"))
-            m_preload->share(ADOTable1, ADOQuery2, ADOQuery2->selectText(), ShopStatements::archiveListFromTable());
+        // The archive is read once and held once for both datasets that
+        // show it whole: a million lines twice was a third of the memory.
+        m_preload->share(ADOTable1, ADOQuery2, ADOQuery2->selectText(), ShopStatements::archiveListFromTable());
     } else {
         openAtLoad();
     }

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 constexpr std::uint32_t NullCode = std::numeric_limits<std::uint32_t>::max();
@@ -288,6 +292,13 @@ struct ColumnStore::Column {
         return code;
     }
 
+    // A column of few distinct texts hands out shared QStrings (see `sharing`).
+    void decideSharing(std::size_t rows)
+    {
+        const std::size_t texts = starts.size() - 1;
+        sharing = form == Form::Texts && texts <= std::min<std::size_t>(65536, rows / 4);
+    }
+
     QString sharedText(std::uint32_t code) const
     {
         if (code >= shared.size())
@@ -309,27 +320,39 @@ struct ColumnStore::Column {
 ColumnStore::ColumnStore() = default;
 ColumnStore::~ColumnStore() = default;
 ColumnStore::ColumnStore(ColumnStore&&) noexcept = default;
-
-ColumnStore::ColumnStore(const ColumnStore& other) : m_rows(other.m_rows)
-{
-    for (const auto& c : other.m_columns)
-        m_columns.push_back(std::make_unique<Column>(*c));
-}
-
-ColumnStore& ColumnStore::operator=(const ColumnStore& other)
-{
-    if (this != &other)
-        *this = ColumnStore(other);
-    return *this;
-}
-
+ColumnStore::ColumnStore(const ColumnStore& other) = default;
+ColumnStore& ColumnStore::operator=(const ColumnStore& other) = default;
 ColumnStore& ColumnStore::operator=(ColumnStore&&) noexcept = default;
+
+void ColumnStore::takeRowsOf(const ColumnStore& from)
+{
+    if (m_columns.empty())
+        m_rows = from.m_rows;
+    else if (m_rows != from.m_rows)
+        throw std::logic_error("a column of another store's rows joins a store of as many rows");
+}
+
+void ColumnStore::addSharedColumn(const ColumnStore& from, int col)
+{
+    takeRowsOf(from);
+    m_columns.push_back(from.m_columns[std::size_t(col)]);
+}
+
+// Every writer comes through here, so a shared column is never changed under
+// the other store: the writer gets a copy of its own, once.
+ColumnStore::Column& ColumnStore::writable(int col)
+{
+    std::shared_ptr<Column>& c = m_columns[std::size_t(col)];
+    if (c.use_count() > 1)
+        c = std::make_shared<Column>(*c);
+    return *c;
+}
 
 void ColumnStore::reset(const std::vector<FieldType>& types)
 {
     m_columns.clear();
     for (FieldType t : types) {
-        m_columns.push_back(std::make_unique<Column>());
+        m_columns.push_back(std::make_shared<Column>());
         m_columns.back()->type = t;
     }
     m_rows = 0;
@@ -345,9 +368,9 @@ void ColumnStore::clear()
 
 void ColumnStore::reserve(std::size_t rows)
 {
-    for (auto& c : m_columns)
-        if (c->type != FieldType::Text)
-            c->nulls.reserve((rows + 63) / 64);
+    for (int c = 0; c < columnCount(); ++c)
+        if (type(c) != FieldType::Text)
+            writable(c).nulls.reserve((rows + 63) / 64);
 }
 
 FieldType ColumnStore::type(int col) const
@@ -357,14 +380,14 @@ FieldType ColumnStore::type(int col) const
 
 int ColumnStore::appendRow()
 {
-    for (auto& c : m_columns)
-        c->appendNull(std::size_t(m_rows));
+    for (int c = 0; c < columnCount(); ++c)
+        writable(c).appendNull(std::size_t(m_rows));
     return m_rows++;
 }
 
 void ColumnStore::set(int row, int col, const QVariant& value)
 {
-    Column& c = *m_columns[col];
+    Column& c = writable(col);
     if (value.isNull() || !value.isValid()) {
         if (c.type == FieldType::Text)
             c.codes[row] = NullCode;
@@ -385,7 +408,7 @@ void ColumnStore::set(int row, int col, const QVariant& value)
 
 void ColumnStore::setInteger(int row, int col, qint64 value)
 {
-    Column& c = *m_columns[col];
+    Column& c = writable(col);
     if (c.type == FieldType::Integer)
         c.setInteger(row, value);
     else
@@ -394,7 +417,7 @@ void ColumnStore::setInteger(int row, int col, qint64 value)
 
 void ColumnStore::setFloat(int row, int col, double value)
 {
-    Column& c = *m_columns[col];
+    Column& c = writable(col);
     if (c.type == FieldType::Float)
         c.setFloat(row, value);
     else
@@ -410,7 +433,7 @@ void ColumnStore::setText(int row, int col, QStringView value)
 // A rewritten text gets a code of its own: rows that shared the old one keep it.
 void ColumnStore::setUtf8(int row, int col, const char* text, int bytes)
 {
-    Column& c = *m_columns[col];
+    Column& c = writable(col);
     if (c.type != FieldType::Text) {
         set(row, col, QString::fromUtf8(text, bytes));
         return;
@@ -465,15 +488,60 @@ bool ColumnStore::integerKey(int row, int col, qint64* key) const
 
 void ColumnStore::finishLoading()
 {
-    for (auto& c : m_columns)
-        if (c->type == FieldType::Text) {
-            c->stopLooking();
+    for (int col = 0; col < columnCount(); ++col)
+        if (type(col) == FieldType::Text) {
+            Column& c = writable(col);
+            c.stopLooking();
             // The pool grew by doubling; what it holds now is all it keeps.
-            c->pool.shrink_to_fit();
-            c->starts.shrink_to_fit();
-            const std::size_t texts = c->starts.size() - 1;
-            c->sharing = c->form == Column::Form::Texts && texts <= std::min<std::size_t>(65536, std::size_t(m_rows) / 4);
+            c.pool.shrink_to_fit();
+            c.starts.shrink_to_fit();
+            c.decideSharing(std::size_t(m_rows));
         }
+}
+
+bool ColumnStore::holdsOnlyMoments(int col) const
+{
+    const Column& c = *m_columns[std::size_t(col)];
+    return c.type == FieldType::Text && c.form != Column::Form::Texts && c.starts.size() == 1;
+}
+
+void ColumnStore::addDayColumn(const ColumnStore& source, int col)
+{
+    if (!source.holdsOnlyMoments(col))
+        throw std::logic_error("a day is only taken of a column of moments");
+    takeRowsOf(source);
+    const Column& from = *source.m_columns[std::size_t(col)];
+    auto day = std::make_shared<Column>();
+    day->type = FieldType::Text;
+    day->form = Column::Form::Texts;
+    day->stopLooking();
+    // Lines come in runs of one day: the last day's code is mostly the one.
+    std::unordered_map<std::uint32_t, std::uint32_t> codeOfDay;
+    std::uint32_t lastDay = NullCode, lastCode = NullCode;
+    for (std::size_t r = 0; r < std::size_t(m_rows); ++r) {
+        const std::uint32_t moment = from.codes[r];
+        if (moment == NullCode) {
+            day->codes.push_back(NullCode);
+            continue;
+        }
+        if (moment / 86400 != lastDay) {
+            lastDay = moment / 86400;
+            const auto [at, added] = codeOfDay.try_emplace(lastDay, 0);
+            if (added) {
+                int y, m, d;
+                civilFromDays(lastDay, &y, &m, &d);
+                char text[11];
+                std::snprintf(text, sizeof text, "%02d.%02d.%04d", d, m, y);
+                at->second = day->addText(text, 10);
+            }
+            lastCode = at->second;
+        }
+        day->codes.push_back(lastCode);
+    }
+    day->pool.shrink_to_fit();
+    day->starts.shrink_to_fit();
+    day->decideSharing(std::size_t(m_rows));
+    m_columns.push_back(std::move(day));
 }
 
 std::size_t ColumnStore::bytesUsed() const
@@ -487,6 +555,22 @@ std::size_t ColumnStore::bytesUsed() const
 std::size_t ColumnStore::columnBytes(int col) const
 {
     return m_columns[col]->bytes();
+}
+
+bool ColumnStore::sharesColumn(int col) const
+{
+    return m_columns[std::size_t(col)].use_count() > 1;
+}
+
+std::size_t ColumnStore::bytesTogether(const std::vector<const ColumnStore*>& stores)
+{
+    std::unordered_set<const Column*> counted;
+    std::size_t bytes = 0;
+    for (const ColumnStore* store : stores)
+        for (const auto& c : store->m_columns)
+            if (counted.insert(c.get()).second)
+                bytes += c->bytes();
+    return bytes;
 }
 
 void ColumnStore::prefetch(int row, int col) const

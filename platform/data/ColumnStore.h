@@ -5,6 +5,8 @@
 // 8 once one does not; text is a 4-byte code into the column's own pool, a
 // text repeated by many rows (a firm, a part, a date) being stored once.
 // Rows are kept in chunks, so a growing column is never copied whole.
+// A copy of a store shares its columns with the original until either writes
+// to one: two datasets showing the same rows hold them once.
 #include "FieldDef.h"
 
 #include <QByteArray>
@@ -85,6 +87,16 @@ public:
     bool integerKey(int row, int col, qint64* key) const;
     // Loading is over: drops what was kept only to find repeated texts fast.
     void finishLoading();
+    // Whether every text of the column is a moment in the stores' form (or null).
+    bool holdsOnlyMoments(int col) const;
+
+    // A store over another's rows, a column at a time; `from` must hold as
+    // many rows as this store, or this one no column yet.
+    // Adds from's column `col`, shared: no row is copied.
+    void addSharedColumn(const ColumnStore& from, int col);
+    // Adds a text column holding each row's day of from's column `col` as
+    // "dd.mm.yyyy" (null where it is null); that column must hold only moments.
+    void addDayColumn(const ColumnStore& from, int col);
 
     // Asks the memory for a cell soon to be read: a walk over rows in another
     // order than they are held waits on memory at every row otherwise.
@@ -107,9 +119,17 @@ public:
 
     std::size_t bytesUsed() const;
     std::size_t columnBytes(int col) const;
+    // Whether the column is held once for this store and another.
+    bool sharesColumn(int col) const;
+    // Bytes of these stores together, a column they share counted once.
+    static std::size_t bytesTogether(const std::vector<const ColumnStore*>& stores);
 
 private:
     struct Column;
-    std::vector<std::unique_ptr<Column>> m_columns;
+    // The column to write to: a copy of its own first, while it is shared.
+    Column& writable(int col);
+    void takeRowsOf(const ColumnStore& from);
+
+    std::vector<std::shared_ptr<Column>> m_columns;
     int m_rows = 0;
 };

@@ -70,10 +70,10 @@ void Dataset::setFieldDefaults(const QList<FieldDef>& defaults)
 
 std::size_t Dataset::storeBytes(std::initializer_list<const Dataset*> datasets)
 {
-    std::size_t bytes = 0;
+    std::vector<const ColumnStore*> stores;
     for (const Dataset* ds : datasets)
-        bytes += ds->storeBytes();
-    return bytes;
+        stores.push_back(&ds->m_store);
+    return ColumnStore::bytesTogether(stores);
 }
 
 // ---------------------------------------------------------------- statement text
@@ -643,8 +643,11 @@ void Dataset::rereadRow(int row)
 void Dataset::cancel()
 {
     if (m_state == State::Edit) {
+        // Only what was changed: a column this row's store shares with
+        // another dataset stays shared.
         for (int f = 0; f < fieldCount(); ++f)
-            m_store.set(storeRow(), f, m_original[f]);
+            if (!sameValue(m_store.get(storeRow(), f), m_original[f]))
+                m_store.set(storeRow(), f, m_original[f]);
         setState(State::Browse);
         emit rowChanged(m_current);
     } else if (m_state == State::Insert) {

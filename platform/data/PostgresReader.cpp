@@ -5,14 +5,9 @@
 
 #include <QSqlDriver>
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <exception>
 #include <libpq-fe.h>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
 namespace {
 using namespace PostgresValues;
@@ -137,7 +132,7 @@ struct Description {
     std::vector<Wire> wires;
 };
 
-std::optional<Description> describe(PGconn* conn, const QString& sql)
+std::optional<Description> describeColumns(PGconn* conn, const QString& sql)
 {
     expect(conn, PQprepare(conn, "", sql.toUtf8().constData(), 0, nullptr), PGRES_COMMAND_OK);
     const Result described = expect(conn, PQdescribePrepared(conn, ""), PGRES_COMMAND_OK);
@@ -161,28 +156,6 @@ std::vector<FieldType> typesOf(const Description& d)
     return types;
 }
 
-// The follower's own statement must give, column by column, what is taken
-// from the leader's rows: a leader's column of the same type, or its day as text.
-std::optional<Target> followerTarget(const Description& leader, const Description& follower,
-                                     const PostgresReader::Follower& f)
-{
-    if (follower.columns.size() != f.columns.size())
-        return std::nullopt;
-    Target t{f.store, {}, {}};
-    for (std::size_t c = 0; c < f.columns.size(); ++c) {
-        const SnapshotLoader::FollowColumn& taken = f.columns[c];
-        if (taken.from < 0 || std::size_t(taken.from) >= leader.cells.size())
-            return std::nullopt;
-        const Cell source = leader.cells[std::size_t(taken.from)];
-        const bool day = taken.dayText && (source == Cell::Timestamp || source == Cell::Date);
-        if (day ? follower.cells[c] != Cell::Text : (taken.dayText || follower.cells[c] != source))
-            return std::nullopt;
-        t.from.push_back(taken.from);
-        t.cells.push_back(day ? Cell::DayText : source);
-    }
-    return t;
-}
-
 // A statement ends where a trailing ';' would end COPY's own parentheses.
 QByteArray inCopy(const QString& sql, bool binary)
 {
@@ -193,127 +166,14 @@ QByteArray inCopy(const QString& sql, bool binary)
          + (binary ? QByteArrayLiteral(" WITH (FORMAT binary)") : QByteArray());
 }
 
-using Message = std::unique_ptr<char, decltype(&PQfreemem)>;
-struct Batch {
-    std::vector<Message> messages;
-    std::vector<int> sizes;
-};
-
-// Rows handed from the connection's thread to a second reader, in batches;
-// a full queue holds the first back, so the rows in flight stay bounded.
-class Handover {
-public:
-    void push(Batch batch)
-    {
-        std::unique_lock lock(m_mutex);
-        m_room.wait(lock, [this] { return m_queue.size() < maxBatches || m_abandoned; });
-        if (m_abandoned)
-            return;
-        m_queue.push_back(std::move(batch));
-        m_ready.notify_one();
-    }
-    void close()
-    {
-        std::lock_guard lock(m_mutex);
-        m_closed = true;
-        m_ready.notify_one();
-    }
-    // False once closed and empty.
-    bool pop(Batch& batch)
-    {
-        std::unique_lock lock(m_mutex);
-        m_ready.wait(lock, [this] { return !m_queue.empty() || m_closed; });
-        if (m_queue.empty())
-            return false;
-        batch = std::move(m_queue.front());
-        m_queue.pop_front();
-        m_room.notify_one();
-        return true;
-    }
-    void abandon()
-    {
-        std::lock_guard lock(m_mutex);
-        m_abandoned = true;
-        m_queue.clear();
-        m_room.notify_one();
-    }
-
-private:
-    static constexpr std::size_t maxBatches = 64;
-    std::mutex m_mutex;
-    std::condition_variable m_ready, m_room;
-    std::deque<Batch> m_queue;
-    bool m_closed = false;
-    bool m_abandoned = false;
-};
-
-// The follower's store fills on a thread of its own from the same messages:
-// one thread filling both stores would hold the server back.
-class FollowerThread {
-public:
-    explicit FollowerThread(RowReader& rows)
-        : m_thread([this, &rows] {
-              try {
-                  Batch batch;
-                  while (m_handover.pop(batch))
-                      for (std::size_t i = 0; i < batch.messages.size(); ++i)
-                          rows.read(std::string_view(batch.messages[i].get(), std::size_t(batch.sizes[i])));
-              } catch (...) {
-                  m_error = std::current_exception();
-                  m_handover.abandon();
-              }
-          })
-    {
-    }
-    // The leader's read failed: the follower ends with what it was handed.
-    ~FollowerThread() { stop(); }
-
-    void hand(Batch batch) { m_handover.push(std::move(batch)); }
-    // Waits for the follower's last row; rethrows what stopped it.
-    void finish()
-    {
-        stop();
-        if (m_error)
-            std::rethrow_exception(std::exchange(m_error, nullptr));
-    }
-
-private:
-    void stop()
-    {
-        if (!m_thread.joinable())
-            return;
-        m_handover.close();
-        m_thread.join();
-    }
-
-    Handover m_handover;
-    std::exception_ptr m_error;
-    std::thread m_thread;
-};
-
-void copyRows(PGconn* conn, const QString& sql, RowReader& rows, RowReader* followerRows)
+void copyRows(PGconn* conn, const QString& sql, RowReader& rows)
 {
     expect(conn, PQexec(conn, inCopy(sql, rows.binary()).constData()), PGRES_COPY_OUT);
-    std::optional<FollowerThread> follower;
-    if (followerRows)
-        follower.emplace(*followerRows);
-    constexpr std::size_t batchSize = 1024;
-    Batch batch;
     char* line = nullptr;
     int bytes = 0;
     while ((bytes = PQgetCopyData(conn, &line, 0)) > 0) {
-        Message owned(line, &PQfreemem);
+        const std::unique_ptr<char, decltype(&PQfreemem)> owned(line, &PQfreemem);
         rows.read(std::string_view(line, std::size_t(bytes)));
-        if (!follower)
-            continue;
-        batch.messages.push_back(std::move(owned));
-        batch.sizes.push_back(bytes);
-        if (batch.messages.size() == batchSize)
-            follower->hand(std::exchange(batch, Batch()));
-    }
-    if (follower) {
-        follower->hand(std::move(batch));
-        follower->finish();
     }
     // The end of the copy, or the error that cut it short.
     expect(conn, PQgetResult(conn), PGRES_COMMAND_OK);
@@ -338,35 +198,26 @@ PGconn* PostgresReader::idleHandle(const QSqlDatabase& db)
     return conn && PQtransactionStatus(conn) != PQTRANS_ACTIVE ? conn : nullptr;
 }
 
-std::optional<std::vector<SnapshotLoader::Column>> PostgresReader::load(PGconn* conn, const QString& sql, ColumnStore& store,
-                                                                       Follower* follower)
+std::optional<std::vector<SnapshotLoader::Column>> PostgresReader::describe(PGconn* conn, const QString& sql)
+{
+    const std::optional<Description> d = describeColumns(conn, sql);
+    return d ? std::optional(d->columns) : std::nullopt;
+}
+
+std::optional<std::vector<SnapshotLoader::Column>> PostgresReader::load(PGconn* conn, const QString& sql, ColumnStore& store)
 {
     // COPY tells nothing of its columns: the statement described first does.
-    const std::optional<Description> leader = describe(conn, sql);
+    const std::optional<Description> leader = describeColumns(conn, sql);
     if (!leader)
         return std::nullopt;
     Target all{&store, {}, leader->cells};
     for (int c = 0; c < int(leader->cells.size()); ++c)
         all.from.push_back(c);
-    std::optional<Target> followed;
-    if (follower) {
-        const std::optional<Description> own = describe(conn, follower->sql);
-        followed = own ? followerTarget(*leader, *own, *follower) : std::nullopt;
-        if (!followed)
-            return std::nullopt;
-        follower->store->reset(typesOf(*own));
-        follower->described = own->columns;
-    }
     store.reset(typesOf(*leader));
     // The binary form costs the server less to write; a real's goes as text.
     const bool binary = std::find(leader->wires.begin(), leader->wires.end(), Wire::Float4) == leader->wires.end();
     RowReader rows(all, leader->wires, binary);
-    std::optional<RowReader> followerRows;
-    if (followed)
-        followerRows.emplace(*followed, leader->wires, binary);
-    copyRows(conn, sql, rows, followerRows ? &*followerRows : nullptr);
+    copyRows(conn, sql, rows);
     store.finishLoading();
-    if (follower)
-        follower->store->finishLoading();
     return leader->columns;
 }

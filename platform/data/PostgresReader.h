@@ -19,22 +19,14 @@ pg_conn* handleOf(const QSqlDatabase& db);
 // The libpq connection under an open connection of Qt's PostgreSQL driver
 // that no other statement is using; null otherwise.
 pg_conn* idleHandle(const QSqlDatabase& db);
-// A second statement whose rows are the first's, filled from the same read:
-// column c of its store is the first's column columns[c].from. Its own
-// statement is described (not run) to name its columns and check them.
-struct Follower {
-    QString sql;
-    std::vector<SnapshotLoader::FollowColumn> columns;
-    ColumnStore* store = nullptr;
-    std::vector<SnapshotLoader::Column> described; // filled: its columns, named as the server reports them
-};
+// A statement's columns, named and typed as load() would give them, from
+// the server's description (the statement is not run); nothing when a
+// column has a type this reader does not convert. Throws DatabaseError as load() does.
+std::optional<std::vector<SnapshotLoader::Column>> describe(pg_conn* conn, const QString& sql);
 // Fills store with every row of sql (a statement without placeholders:
 // values typed by users stay bound parameters, through Qt's driver) and
-// returns its columns, named as the server reports them; with a follower,
-// fills its store too from the same rows. Returns nothing, reading no row,
-// when a column has a type this reader does not convert or the follower's
-// columns are not the ones taken. Throws DatabaseError (without a source)
-// with the server's words.
-std::optional<std::vector<SnapshotLoader::Column>> load(pg_conn* conn, const QString& sql, ColumnStore& store,
-                                                        Follower* follower = nullptr);
+// returns its columns, named as the server reports them. Returns nothing,
+// reading no row, when a column has a type this reader does not convert.
+// Throws DatabaseError (without a source) with the server's words.
+std::optional<std::vector<SnapshotLoader::Column>> load(pg_conn* conn, const QString& sql, ColumnStore& store);
 }

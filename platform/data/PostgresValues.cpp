@@ -101,20 +101,6 @@ void setTimestamp(ColumnStore& store, int row, int col, std::string_view text)
     store.setText(row, col, parsed);
 }
 
-// A moment's day as "dd.mm.yyyy", the text SqlDialect::dateText asks a server for.
-void setDayText(ColumnStore& store, int row, int col, std::string_view text)
-{
-    if (text == "infinity" || text == "-infinity")
-        return; // the server has no day for it: null
-    if (isoDate(text) && (text.size() == 10 || text[10] == ' ')) {
-        const char day[10] = {text[8], text[9], '.', text[5], text[6], '.', text[0], text[1], text[2], text[3]};
-        return store.setUtf8(row, col, day, 10);
-    }
-    const QString parsed = QDateTime::fromString(QString::fromLatin1(text.data(), qsizetype(text.size())), Qt::ISODate)
-                               .toString(QStringLiteral("dd.MM.yyyy"));
-    store.setText(row, col, parsed);
-}
-
 void setNumber(ColumnStore& store, int row, int col, Cell cell, std::string_view text)
 {
     const char* end = text.data() + text.size();
@@ -140,7 +126,6 @@ void PostgresValues::setCell(ColumnStore& store, int row, int col, Cell cell, st
     case Cell::Text: return store.setUtf8(row, col, text.data(), int(text.size()));
     case Cell::Date: return setDate(store, row, col, text);
     case Cell::Timestamp: return setTimestamp(store, row, col, text);
-    case Cell::DayText: return setDayText(store, row, col, text);
     }
 }
 

@@ -13,7 +13,7 @@
 
 namespace PostgresValues {
 // What a column's values become.
-enum class Cell { Integer, Bool, Float, Text, Date, Timestamp, DayText };
+enum class Cell { Integer, Bool, Float, Text, Date, Timestamp };
 // How a column travels in COPY's binary form.
 enum class Wire { Int2, Int4, Int8, Bool, Float4, Float8, Numeric, Text, Date, Timestamp };
 

@@ -232,18 +232,81 @@ void spellAsWritten(const QString& sql, std::vector<SnapshotLoader::Column>& col
         c.name = spelledAsWritten(sql, c.name);
 }
 
-std::optional<std::vector<SnapshotLoader::Column>> loadWithLibpq(const QSqlDatabase& db, const QString& sql, ColumnStore& store,
-                                                                 PostgresReader::Follower* follower = nullptr)
+std::optional<std::vector<SnapshotLoader::Column>> loadWithLibpq(const QSqlDatabase& db, const QString& sql, ColumnStore& store)
 {
     pg_conn* handle = PostgresReader::idleHandle(db);
-    if (!handle || !SqlText::placeholders(sql).isEmpty() || (follower && !SqlText::placeholders(follower->sql).isEmpty()))
+    if (!handle || !SqlText::placeholders(sql).isEmpty())
         return std::nullopt;
-    std::optional<std::vector<SnapshotLoader::Column>> columns = PostgresReader::load(handle, sql, store, follower);
+    std::optional<std::vector<SnapshotLoader::Column>> columns = PostgresReader::load(handle, sql, store);
     if (columns)
         spellAsWritten(sql, *columns);
-    if (columns && follower)
-        spellAsWritten(follower->sql, follower->described);
     return columns;
+}
+
+// ---------------------------------------------------------------- a statement's columns, unread
+
+std::optional<std::vector<SnapshotLoader::Column>> describeOnSqlite(sqlite3* db, const QString& sql)
+{
+    const Statement stmt(db, sql);
+    std::vector<SnapshotLoader::Column> columns;
+    for (int c = 0; c < sqlite3_column_count(stmt.get()); ++c) {
+        const auto* name = static_cast<const char16_t*>(sqlite3_column_name16(stmt.get(), c));
+        columns.push_back({QString::fromUtf16(name), sqliteType(stmt.get(), c, false)});
+    }
+    return columns;
+}
+
+std::optional<std::vector<SnapshotLoader::Column>> describeOnServer(const QSqlDatabase& db, const QString& sql)
+{
+    pg_conn* handle = PostgresReader::idleHandle(db);
+    if (!handle || !SqlText::placeholders(sql).isEmpty())
+        return std::nullopt;
+    std::optional<std::vector<SnapshotLoader::Column>> columns = PostgresReader::describe(handle, sql);
+    if (columns)
+        spellAsWritten(sql, *columns);
+    return columns;
+}
+
+// Columns, named and typed as a read would give them where the type does
+// not depend on the values; nothing where the statement cannot be described
+// (it is then read, and fails there if it must).
+std::optional<std::vector<SnapshotLoader::Column>> describe(const QSqlDatabase& db, const QString& sql)
+{
+    try {
+        if (sqlite3* handle = sqliteHandle(db))
+            return describeOnSqlite(handle, sql);
+        return describeOnServer(db, sql);
+    } catch (const DatabaseError&) {
+        return std::nullopt;
+    }
+}
+
+// The follower's store over the leader's rows, where its own statement's
+// columns are, one by one, the leader's columns taken (of the same type) or
+// a day of a leader's column of moments.
+bool follow(const SnapshotLoader::Snapshot& leader, const std::vector<SnapshotLoader::Column>& described,
+            const std::vector<SnapshotLoader::FollowColumn>& taken, SnapshotLoader::Snapshot& follower)
+{
+    if (described.size() != taken.size())
+        return false;
+    for (std::size_t c = 0; c < taken.size(); ++c) {
+        const int from = taken[c].from;
+        if (from < 0 || std::size_t(from) >= leader.columns.size())
+            return false;
+        const bool fits = taken[c].dayText ? described[c].type == FieldType::Text && leader.store.holdsOnlyMoments(from)
+                                           : described[c].type == leader.columns[std::size_t(from)].type;
+        if (!fits)
+            return false;
+    }
+    follower.store = ColumnStore();
+    for (const SnapshotLoader::FollowColumn& column : taken) {
+        if (column.dayText)
+            follower.store.addDayColumn(leader.store, column.from);
+        else
+            follower.store.addSharedColumn(leader.store, column.from);
+    }
+    follower.columns = described;
+    return true;
 }
 }
 
@@ -268,14 +331,10 @@ std::vector<SnapshotLoader::Column> SnapshotLoader::load(const QSqlDatabase& db,
     return loadWithQuery(db, dialect, sql, params, store);
 }
 
-bool SnapshotLoader::loadShared(const QSqlDatabase& db, const QString& sql, Snapshot& rows, const QString& followerSql,
-                                const std::vector<FollowColumn>& columns, Snapshot& followerRows)
+bool SnapshotLoader::loadShared(const QSqlDatabase& db, const SqlDialect& dialect, const QString& sql, Snapshot& rows,
+                                const QString& followerSql, const std::vector<FollowColumn>& columns, Snapshot& followerRows)
 {
-    PostgresReader::Follower follower{followerSql, columns, &followerRows.store, {}};
-    std::optional<std::vector<Column>> read = loadWithLibpq(db, sql, rows.store, &follower);
-    if (!read)
-        return false;
-    rows.columns = std::move(*read);
-    followerRows.columns = std::move(follower.described);
-    return true;
+    rows.columns = load(db, dialect, sql, {}, rows.store);
+    const std::optional<std::vector<Column>> described = describe(db, followerSql);
+    return described && follow(rows, *described, columns, followerRows);
 }

@@ -50,15 +50,16 @@ struct Snapshot {
 
 // A column of a statement whose rows are another's (see SnapshotPreload::share):
 // that statement's column `from`, or with dayText its day as "dd.mm.yyyy"
-// text, as SqlDialect::dateText asks a server for.
+// text, as SqlDialect::dateText asks for.
 struct FollowColumn {
     int from;
     bool dayText = false;
 };
-// Reads sql once into `rows` and fills `followerRows` from the same rows,
-// where the server's own reader takes both statements (the follower's is
-// described, not run, and must give the columns taken); returns false,
-// reading nothing, elsewhere. Throws DatabaseError as load() does.
-bool loadShared(const QSqlDatabase& db, const QString& sql, Snapshot& rows, const QString& followerSql,
-                const std::vector<FollowColumn>& columns, Snapshot& followerRows);
+// Reads sql (without parameters) into `rows`, and fills `followerRows` from
+// the same rows, their columns held once for both, where the follower's
+// statement (described, not run) gives the columns taken, of the same
+// types, and a day is taken only of moments: returns whether it did (else
+// the follower is to be read on its own). Throws DatabaseError as load() does.
+bool loadShared(const QSqlDatabase& db, const SqlDialect& dialect, const QString& sql, Snapshot& rows,
+                const QString& followerSql, const std::vector<FollowColumn>& columns, Snapshot& followerRows);
 }

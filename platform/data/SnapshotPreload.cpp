@@ -38,7 +38,8 @@ void SnapshotPreload::share(Dataset* leader, Dataset* follower, const QString& f
     Job* follow = jobOf(follower);
     // Only the statement the caller vouched for: a changed one is read as it stands.
     if (m_started || !lead || !follow || lead == follow || lead->follower || follow->followed || follow->follower
-        || lead->connection != follow->connection || follow->sql != followerSql || !follow->params.isEmpty())
+        || lead->connection != follow->connection || follow->sql != followerSql || !follow->params.isEmpty()
+        || !lead->params.isEmpty())
         return;
     lead->follower = follow;
     lead->followColumns = std::move(columns);
@@ -88,25 +89,22 @@ void buildIndex(SnapshotLoader::Snapshot& rows, const QString& field)
 }
 }
 
-// The leader's rows and its follower's in one read, where the reader can;
+// The leader's rows, and its follower's over them where they can be;
 // false when the follower is to be read on its own.
 bool SnapshotPreload::readShared(const QSqlDatabase& db, Job& job)
 {
     Job& follower = *job.follower;
     SnapshotLoader::Snapshot rows, followerRows;
-    try {
-        if (!SnapshotLoader::loadShared(db, job.sql, rows, follower.sql, job.followColumns, followerRows))
-            return false;
-        buildIndex(rows, job.linkField);
+    const bool shared = SnapshotLoader::loadShared(db, *job.dialect, job.sql, rows, follower.sql, job.followColumns, followerRows);
+    buildIndex(rows, job.linkField);
+    rows.version = job.version;
+    job.rows = std::move(rows);
+    if (shared) {
         buildIndex(followerRows, follower.linkField);
-        rows.version = job.version;
         followerRows.version = follower.version;
-        job.rows = std::move(rows);
         follower.rows = std::move(followerRows);
-    } catch (const DatabaseError& e) {
-        job.error = follower.error = e.databaseMessage();
     }
-    return true;
+    return shared;
 }
 
 void SnapshotPreload::read(Job& job)
@@ -118,8 +116,9 @@ void SnapshotPreload::read(Job& job)
         try {
             if (job.sql.isEmpty())
                 throw DatabaseError(QString(), QStringLiteral("No SQL statement to open"));
-            followerRead = job.follower && readShared(db, job);
-            if (!job.rows && job.error.isEmpty()) {
+            if (job.follower) {
+                followerRead = readShared(db, job);
+            } else {
                 SnapshotLoader::Snapshot rows;
                 rows.columns = SnapshotLoader::load(db, *job.dialect, job.sql, job.params, rows.store);
                 buildIndex(rows, job.linkField);

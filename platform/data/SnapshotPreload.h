@@ -28,10 +28,11 @@ public:
     ~SnapshotPreload() override;
 
     // The follower's rows are the leader's (its statement, followerSql, asks
-    // the same table in the same order for the columns given): on a server
-    // both are filled from one read. A follower whose statement is no longer
-    // followerSql, or that binds parameters, is read on its own, as is one
-    // whose columns the server's reader does not find as given. Before start().
+    // the same table in the same order for the columns given): they are read
+    // once, and the follower holds the leader's columns, not a copy (see
+    // SnapshotLoader::loadShared). A follower whose statement is no longer
+    // followerSql, or where either binds parameters, is read on its own, as
+    // is one whose columns are not found as given. Before start().
     void share(Dataset* leader, Dataset* follower, const QString& followerSql,
                std::vector<SnapshotLoader::FollowColumn> columns);
     // Starts the reads; a second call does nothing. The caller picks the

@@ -180,16 +180,18 @@ private slots:
     }
 
     // The archive's list takes exactly the columns it names from the table's
-    // rows: a column added to either statement and not to what is taken
-    // would send the list back to a read of its own.
-    void onAServerTheArchiveListIsFilledFromTheTablesRead()
+    // rows, and holds them once with the table: a column added to either
+    // statement and not to what is taken would send the list back to a read
+    // (and a copy) of its own.
+    void theArchiveListHoldsTheTablesRows()
     {
-        if (!TestBackend::onServer())
-            QSKIP("the shared read is the server reader's");
+        const Connection& shop = *m_dm->ADOConnection1;
         SnapshotLoader::Snapshot table, list;
-        QVERIFY(SnapshotLoader::loadShared(m_dm->ADOConnection1->database(), m_dm->ADOTable1->selectText(), table,
+        QVERIFY(SnapshotLoader::loadShared(shop.database(), shop.dialect(), m_dm->ADOTable1->selectText(), table,
                                            m_dm->ADOQuery2->selectText(), ShopStatements::archiveListFromTable(), list));
         QCOMPARE(list.columns.size(), std::size_t(m_dm->ADOQuery2->fieldCount()));
+        QVERIFY(list.store.rowCount() > 0);
+        QVERIFY(list.store.sharesColumn(0));
     }
 
     // Each start of a workstation marks its writes under a session of its

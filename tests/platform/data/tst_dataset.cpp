@@ -4,6 +4,7 @@
 #include "DataSource.h"
 #include "DatabaseError.h"
 #include "Dataset.h"
+#include "SnapshotPreload.h"
 #include "StoreSchema.h"
 #include "TestBackend.h"
 
@@ -603,6 +604,187 @@ private slots:
             return descending ? y < x : x < y;
         });
         QCOMPARE(rows, expected);
+    }
+
+    // Two stores holding the same columns: whichever writes gets a column of
+    // its own, the other keeps every value as it was.
+    void aWriteToASharedColumnChangesOnlyTheWriter_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<bool>("byTheSharer");
+        for (const char* write : {"number", "wide number", "float", "text", "null", "new row"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, by the sharer").arg(QLatin1String(write)))) << QString::fromLatin1(write) << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, by the first").arg(QLatin1String(write)))) << QString::fromLatin1(write) << false;
+        }
+    }
+    void aWriteToASharedColumnChangesOnlyTheWriter()
+    {
+        QFETCH(QString, write);
+        QFETCH(bool, byTheSharer);
+        ColumnStore first;
+        first.reset({FieldType::Integer, FieldType::Float, FieldType::Text});
+        for (int r = 0; r < 100; ++r) {
+            first.appendRow();
+            first.setInteger(r, 0, r);
+            first.setFloat(r, 1, r + 0.5);
+            first.set(r, 2, QStringLiteral("Bosch"));
+        }
+        first.finishLoading();
+        ColumnStore sharer;
+        for (int c = 0; c < 3; ++c)
+            sharer.addSharedColumn(first, c);
+        auto cells = [](const ColumnStore& s) {
+            QVariantList out;
+            for (int r = 0; r < s.rowCount(); ++r)
+                for (int c = 0; c < s.columnCount(); ++c)
+                    out << s.get(r, c);
+            return out;
+        };
+        const QVariantList before = cells(first);
+        QCOMPARE(cells(sharer), before);
+        ColumnStore& writer = byTheSharer ? sharer : first;
+        const ColumnStore& other = byTheSharer ? first : sharer;
+        int written = 0;
+        if (write == QLatin1String("number")) {
+            writer.setInteger(7, 0, 70);
+        } else if (write == QLatin1String("wide number")) {
+            writer.setInteger(7, 0, qint64(1) << 40);
+        } else if (write == QLatin1String("float")) {
+            writer.setFloat(7, 1, 2.25);
+            written = 1;
+        } else if (write == QLatin1String("text")) {
+            writer.set(7, 2, QStringLiteral("Лемфордер"));
+            written = 2;
+        } else if (write == QLatin1String("null")) {
+            writer.set(7, 2, QVariant());
+            written = 2;
+        } else {
+            writer.setInteger(writer.appendRow(), 0, 100);
+        }
+        QCOMPARE(cells(other), before);
+        QVERIFY(cells(writer) != before);
+        QCOMPARE(other.rowCount(), 100);
+        const bool appended = write == QLatin1String("new row");
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(other.sharesColumn(c), !appended && c != written);
+    }
+
+    // The day of each moment, as the stores' own day text gives it; a
+    // column holding any other text gives no day.
+    void theDayColumnIsEachMomentsDay()
+    {
+        const QStringList moments{"2026-01-03 10:00:00", "1970-01-01 00:00:00", "2024-02-29 23:59:59", QString(),
+                                  "2024-03-01 00:00:00", "2096-12-31 23:59:59", "2026-01-03 10:00:01"};
+        ColumnStore rows;
+        rows.reset({FieldType::Text});
+        for (const QString& m : moments)
+            rows.set(rows.appendRow(), 0, m.isNull() ? QVariant() : QVariant(m));
+        rows.finishLoading();
+        QVERIFY(rows.holdsOnlyMoments(0));
+        ColumnStore days;
+        days.addSharedColumn(rows, 0);
+        days.addDayColumn(rows, 0);
+        QStringList got;
+        for (int r = 0; r < days.rowCount(); ++r)
+            got << (days.isNull(r, 1) ? QStringLiteral("null") : days.get(r, 1).toString());
+        QCOMPARE(got, (QStringList{"03.01.2026", "01.01.1970", "29.02.2024", "null", "01.03.2024", "31.12.2096", "03.01.2026"}));
+        rows.set(3, 0, QStringLiteral("2024-03-05T14:22:10"));
+        QVERIFY(!rows.holdsOnlyMoments(0));
+        ColumnStore none;
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, none.addDayColumn(rows, 0));
+    }
+
+    // The archive's list read with the whole table holds the table's rows,
+    // not a copy, and shows what its own statement returns; where a date is
+    // not a moment in the stores' form it is read on its own, and shows the same.
+    void aFollowerShowsWhatItsOwnStatementReturns_data()
+    {
+        QTest::addColumn<QString>("oddDate");
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("moments only") << QString() << true;
+        QTest::newRow("a date of another form")
+            << (TestBackend::onServer() ? QStringLiteral("infinity") : QStringLiteral("2026-01-05T10:00:00")) << false;
+    }
+    void aFollowerShowsWhatItsOwnStatementReturns()
+    {
+        QFETCH(QString, oddDate);
+        QFETCH(bool, shared);
+        m_conn->exec(QString(), QStringLiteral("insert into orderAll(idcust, Firm, Kol, cena, Date) values (2, null, 1, 3, '1970-01-01 00:00:00')"));
+        m_conn->exec(QString(), QStringLiteral("insert into orderAll(idcust, Firm, Kol, cena, Date) values (3, 'Knecht', 4, 1.5, '2026-02-28 23:59:59')"));
+        m_conn->exec(QString(), QStringLiteral("insert into orderAll(idcust, Firm, Kol, cena, Date) values (3, 'Bosch', 1, 2, '2026-03-01 00:00:00')"));
+        if (!oddDate.isEmpty())
+            m_conn->exec(QString(), QStringLiteral("insert into orderAll(idcust, Firm, Kol, cena, Date) values (1, 'Elring', 1, 1, :d)"),
+                         {{QStringLiteral("d"), oddDate}});
+        auto leader = table(QStringLiteral("orderAll"));
+        Dataset follower(QStringLiteral("ADOQuery2"), m_conn.get());
+        follower.setSql(archiveLines());
+        follower.setUpdateTable(QStringLiteral("orderAll"), QStringLiteral("LineId"), {{QStringLiteral("LineId"), QStringLiteral("LineId")},
+                                                                                     {QStringLiteral("Цена(шт)"), QStringLiteral("cena")}});
+        Dataset alone(QStringLiteral("alone"), m_conn.get());
+        alone.setSql(archiveLines());
+        const TableSpec* archive = StoreSchema::shop().table(QStringLiteral("orderAll"));
+        auto at = [archive](const char* name) {
+            for (std::size_t i = 0; i < archive->columns.size(); ++i)
+                if (archive->columns[i].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                    return int(i);
+            return -1;
+        };
+        {
+            SnapshotPreload preload({leader.get(), &follower});
+            preload.share(leader.get(), &follower, follower.selectText(),
+                          {{at("LineId")}, {at("idcust")}, {at("Firm")}, {at("cena")}, {at("Date"), true}});
+            preload.install();
+        }
+        alone.open();
+        auto rowsOf = [](const Dataset& ds) {
+            QStringList out;
+            for (int f = 0; f < ds.fieldCount(); ++f)
+                out << ds.field(f).name + QLatin1Char(':') + QString::number(int(ds.field(f).type));
+            for (int r = 0; r < ds.recordCount(); ++r)
+                for (int f = 0; f < ds.fieldCount(); ++f)
+                    out << (ds.value(r, f).isNull() ? QStringLiteral("null") : ds.value(r, f).toString());
+            return out;
+        };
+        QCOMPARE(follower.recordCount(), oddDate.isEmpty() ? 6 : 7);
+        QCOMPARE(rowsOf(follower), rowsOf(alone));
+        QCOMPARE(follower.store().sharesColumn(0), shared);
+        QCOMPARE(leader->recordCount(), follower.recordCount());
+    }
+
+    // A line corrected through one of two datasets holding the same rows is
+    // stored, and the other keeps showing the line as it read it, as it
+    // would with rows of its own; a cancelled edit leaves the columns it did
+    // not touch shared.
+    void aChangeThroughOneSharerLeavesTheOtherAsRead()
+    {
+        auto leader = table(QStringLiteral("orderAll"));
+        Dataset follower(QStringLiteral("ADOQuery2"), m_conn.get());
+        follower.setSql({QStringLiteral("select LineId, Firm, cena from orderAll")});
+        follower.setUpdateTable(QStringLiteral("orderAll"), QStringLiteral("LineId"),
+                                {{QStringLiteral("LineId"), QStringLiteral("LineId")}, {QStringLiteral("Firm"), QStringLiteral("Firm")},
+                                 {QStringLiteral("cena"), QStringLiteral("cena")}});
+        {
+            SnapshotPreload preload({leader.get(), &follower});
+            preload.share(leader.get(), &follower, follower.selectText(), {{0}, {2}, {6}});
+            preload.install();
+        }
+        QCOMPARE(leader->fieldIndex(QStringLiteral("Firm")), 2);
+        QCOMPARE(leader->fieldIndex(QStringLiteral("cena")), 6);
+        QVERIFY(follower.store().sharesColumn(2));
+        follower.setValue(QStringLiteral("Firm"), QStringLiteral("Corteco"));
+        follower.cancel();
+        QVERIFY(follower.store().sharesColumn(2));
+        follower.setValue(QStringLiteral("Firm"), QStringLiteral("Corteco"));
+        follower.post();
+        leader->moveTo(1);
+        leader->setValue(QStringLiteral("cena"), 6.5);
+        leader->post();
+        QCOMPARE(scalar(QStringLiteral("select Firm from orderAll where LineId = 1")).toString(), QStringLiteral("Corteco"));
+        QCOMPARE(scalar(QStringLiteral("select cena from orderAll where LineId = 2")).toDouble(), 6.5);
+        QCOMPARE(column(*leader, QStringLiteral("Firm")), (QStringList{"Bosch", "Mann", "Audi"}));
+        QCOMPARE(column(follower, QStringLiteral("Firm")), (QStringList{"Corteco", "Mann", "Audi"}));
+        QCOMPARE(column(*leader, QStringLiteral("cena")), (QStringList{"10", "6.5", "7"}));
+        QCOMPARE(column(follower, QStringLiteral("cena")), (QStringList{"10", "5", "7"}));
     }
 
     void navigationSetsBofAndEof()
