@@ -54,6 +54,16 @@ DBGrid::DBGrid(QWidget* parent)
     // to with the columns at their new widths.
     m_widths = new GridColumnWidths(this, m_model);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::followDataset);
+    // An editor open on a row whose content is replaced must not write into
+    // the new row: it goes unsaved, as a reset drops it. While rows go and
+    // come, the view moves its current cell on its own; the dataset's
+    // current row is the one it then follows.
+    connect(m_model, &DataSourceModel::rowsAboutToBeReplaced, this, [this] {
+        if (state() == QAbstractItemView::EditingState)
+            reset();
+        m_following = true;
+    });
+    connect(m_model, &DataSourceModel::rowsReplaced, this, &DBGrid::followReplacedRows);
     connect(m_model, &DataSourceModel::currentRowChanged, this, &DBGrid::followDataset);
 }
 
@@ -100,6 +110,15 @@ void DBGrid::followDataset()
     setCurrentIndex(m_model->index(row, column));
     m_following = false;
     scrollTo(currentIndex());
+}
+
+// New rows start at their top, as after a reset.
+void DBGrid::followReplacedRows()
+{
+    m_following = false;
+    followDataset();
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
 }
 
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)

@@ -46,6 +46,7 @@ private:
     // Runs a change of the dataset; a failure is reported and the grid follows the dataset.
     template <typename Action>
     void runDataAction(Action&& action);
+    void followReplacedRows();
     void followDataset();
     Dataset* activeDataset() const;
     // Model columns in the order the header shows them, hidden ones left out.

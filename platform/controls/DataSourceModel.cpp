@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 
 namespace {
 int defaultWidth(const FieldDef& f)
@@ -43,36 +44,67 @@ void DataSourceModel::setReadOnly(bool readOnly)
     m_readOnly = readOnly;
 }
 
-// The dataset has already changed when it says so; the reset tells the view to
-// forget every row and column it knew.
+// The dataset has already changed when it says so. New columns reset the
+// view: it forgets every row and column it knew. Under the same columns only
+// the rows are announced, so the header keeps its sections and the grid its
+// layout: a reset on every master move laid out and repainted it all.
 void DataSourceModel::rebuild()
 {
+    std::vector<Column> columns = resolvedColumns();
+    if (columns == m_columns && !columns.empty()) {
+        replaceRows();
+        return;
+    }
     beginResetModel();
-    resolveColumns();
+    m_columns = std::move(columns);
     m_rows = m_link.active() ? dataSet()->recordCount() : 0;
     m_indicatorRow = m_link.active() ? dataSet()->recNo() : -1;
     endResetModel();
 }
 
-void DataSourceModel::resolveColumns()
+void DataSourceModel::replaceRows()
 {
-    m_columns.clear();
+    emit rowsAboutToBeReplaced();
+    const int before = m_rows;
+    const int now = m_link.active() ? dataSet()->recordCount() : 0;
+    if (now < before) {
+        beginRemoveRows({}, now, before - 1);
+        m_rows = now;
+        endRemoveRows();
+    } else if (now > before) {
+        beginInsertRows({}, before, now - 1);
+        m_rows = now;
+        endInsertRows();
+    }
+    const int kept = std::min(before, now);
+    if (kept > 0)
+        emit dataChanged(index(0, 0), index(kept - 1, columnCount() - 1));
+    const int oldIndicator = std::exchange(m_indicatorRow, m_link.active() ? dataSet()->recNo() : -1);
+    markIndicator(oldIndicator);
+    markIndicator(m_indicatorRow);
+    emit rowsReplaced();
+}
+
+std::vector<DataSourceModel::Column> DataSourceModel::resolvedColumns() const
+{
+    std::vector<Column> columns;
     const Dataset* ds = dataSet();
     if (!ds || !ds->active())
-        return;
+        return columns;
     if (m_wanted.isEmpty()) {
         for (int i = 0; i < ds->fieldCount(); ++i)
             if (!ds->field(i).hidden)
-                m_columns.push_back({i, ds->field(i).name, defaultWidth(ds->field(i)), false});
-        return;
+                columns.push_back({i, ds->field(i).name, defaultWidth(ds->field(i)), false});
+        return columns;
     }
     for (const GridColumn& c : m_wanted) {
         const int i = ds->fieldIndex(c.field);
         if (i < 0 || ds->field(i).hidden)
             continue;
-        m_columns.push_back({i, c.title.isEmpty() ? ds->field(i).name : c.title,
-                             c.width > 0 ? c.width : defaultWidth(ds->field(i)), c.width > 0});
+        columns.push_back({i, c.title.isEmpty() ? ds->field(i).name : c.title,
+                           c.width > 0 ? c.width : defaultWidth(ds->field(i)), c.width > 0});
     }
+    return columns;
 }
 
 int DataSourceModel::fieldOf(int column) const

@@ -49,6 +49,11 @@ signals:
     // The row indicator of this row changed (the current row left or reached
     // it, or its editing state changed); the view repaints that header section.
     void indicatorChanged(int row);
+    // The rows were replaced under the same columns (a master's move): told
+    // before the model announces the rows removed, added and changed, and
+    // after; views forget an open editor first, as a reset would make them.
+    void rowsAboutToBeReplaced();
+    void rowsReplaced();
 
 private:
     struct Column {
@@ -56,9 +61,11 @@ private:
         QString title;
         int width;
         bool chosen;
+        bool operator==(const Column&) const = default;
     };
     void rebuild();
-    void resolveColumns();
+    void replaceRows();
+    std::vector<Column> resolvedColumns() const;
     void onCurrentChanged(int row);
     void onRowChanged(int row);
     void markIndicator(int row);

@@ -24,6 +24,7 @@ GridColumnWidths::GridColumnWidths(QTableView* view, DataSourceModel* model) : Q
     // The header's own reset resizes every column; that is not the clerk's doing.
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_applying = true; });
     connect(m_model, &QAbstractItemModel::modelReset, this, &GridColumnWidths::apply);
+    connect(m_model, &DataSourceModel::rowsReplaced, this, &GridColumnWidths::apply);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int newSize) { remember(column, newSize); });
     m_view->installEventFilter(this);

@@ -3,7 +3,12 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 
-SteadyScrollBar::SteadyScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {}
+SteadyScrollBar::SteadyScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent)
+{
+    // The style fills the whole bar: a repaint of it need not repaint the
+    // grid's frame and the picture behind.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 SteadyScrollBar::Look SteadyScrollBar::look() const
 {
@@ -15,7 +20,8 @@ SteadyScrollBar::Look SteadyScrollBar::look() const
 
 void SteadyScrollBar::sliderChange(SliderChange change)
 {
-    const bool rangeOrValue = change == SliderRangeChange || change == SliderValueChange;
+    // The steps are set anew on every layout of the grid, mostly to what they were.
+    const bool rangeOrValue = change == SliderRangeChange || change == SliderValueChange || change == SliderStepsChange;
     if (rangeOrValue && m_everPainted && look() == m_painted)
         return;
     QScrollBar::sliderChange(change);

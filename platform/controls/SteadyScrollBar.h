@@ -1,5 +1,5 @@
 #pragma once
-// A scroll bar that repaints on a change of its range or value only when the
+// A scroll bar that repaints on a change of its range, steps or value only when the
 // slider moves on screen or an end is reached or left. In a grid of a
 // hundred thousand rows the slider stays on the same pixel for hundreds of
 // rows, and every repaint of a scroll bar costs more than a row of cells.

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPaintEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -420,6 +421,111 @@ private slots:
         QCOMPARE(m_customers->state(), Dataset::State::Edit);
         QCOMPARE(m_customers->recNo(), 1);
         QCOMPARE(m_grid->currentIndex().row(), 1);
+    }
+
+private:
+    // The archive lines of the current customer, in a grid of their own.
+    struct DetailGrid {
+        std::unique_ptr<Dataset> lines;
+        std::unique_ptr<DataSource> source;
+        std::unique_ptr<DBGrid> grid;
+        QStringList shown() const
+        {
+            QStringList out;
+            const DataSourceModel* m = grid->dataModel();
+            const int firm = m->dataSet()->fieldIndex(QStringLiteral("Firm"));
+            for (int r = 0; r < m->rowCount(); ++r)
+                for (int c = 0; c < m->columnCount(); ++c)
+                    if (m->fieldOf(c) == firm)
+                        out << m->data(m->index(r, c), Qt::DisplayRole).toString();
+            return out;
+        }
+    };
+    DetailGrid detailOfCustomers()
+    {
+        // Customer 1: three lines, 2: one, 3: none, 4 and 5: five.
+        const QList<QPair<int, int>> counts{{1, 3}, {2, 1}, {4, 5}, {5, 5}};
+        for (const auto& [customer, count] : counts)
+            for (int i = 1; i <= count; ++i)
+                m_db->connection()->exec({}, QStringLiteral("insert into orderAll (idcust, Firm, Kol, cena) values (%1, 'F%1.%2', %2, 10)")
+                                                 .arg(customer)
+                                                 .arg(i));
+        DetailGrid d;
+        d.lines = m_db->table(QStringLiteral("orderAll"));
+        d.lines->setIndexFieldNames(QStringLiteral("idcust"));
+        d.lines->setMasterSource(m_source.get());
+        d.lines->setMasterFields(QStringLiteral("Idcust"));
+        d.lines->open();
+        d.source = std::make_unique<DataSource>(QStringLiteral("DataSource3"));
+        d.source->setDataSet(d.lines.get());
+        d.grid = std::make_unique<DBGrid>();
+        d.grid->setDataSource(d.source.get());
+        d.grid->resize(600, 120);
+        d.grid->show();
+        return d;
+    }
+
+private slots:
+    // A master's move replaces the detail's rows under the same columns: the
+    // grid shows exactly the new master's rows, from their first, and keeps
+    // the width a clerk gave a column.
+    void aDetailGridShowsEachMastersRowsFromTheFirst()
+    {
+        DetailGrid d = detailOfCustomers();
+        QVERIFY(QTest::qWaitForWindowExposed(d.grid.get()));
+        QCOMPARE(d.shown(), (QStringList{"F1.1", "F1.2", "F1.3"}));
+        d.grid->horizontalHeader()->resizeSection(2, 137);
+        m_customers->moveTo(3);
+        QCOMPARE(d.shown(), (QStringList{"F4.1", "F4.2", "F4.3", "F4.4", "F4.5"}));
+        d.lines->last();
+        QCOMPARE(d.grid->currentIndex().row(), 4);
+        const QList<QPair<int, QStringList>> moves{{4, {"F5.1", "F5.2", "F5.3", "F5.4", "F5.5"}},
+                                                   {1, {"F2.1"}},
+                                                   {2, {}},
+                                                   {0, {"F1.1", "F1.2", "F1.3"}},
+                                                   {3, {"F4.1", "F4.2", "F4.3", "F4.4", "F4.5"}}};
+        for (const auto& [customer, firms] : moves) {
+            QCoreApplication::processEvents();
+            PaintedRegion painted(d.grid->viewport());
+            m_customers->moveTo(customer);
+            QCoreApplication::processEvents();
+            QCOMPARE(d.shown(), firms);
+            // Every row shown is painted again, also where as many rows came as went.
+            for (int r = 0; r < firms.size() && d.grid->visualRect(d.grid->dataModel()->index(r, 0)).bottom() < d.grid->viewport()->height(); ++r)
+                QVERIFY2(painted.region.contains(d.grid->visualRect(d.grid->dataModel()->index(r, 2))), qPrintable(firms[r]));
+            QCOMPARE(d.grid->currentIndex().row(), firms.isEmpty() ? -1 : 0);
+            QCOMPARE(d.lines->recNo(), firms.isEmpty() ? -1 : 0);
+            QCOMPARE(d.grid->verticalScrollBar()->value(), 0);
+            QCOMPARE(d.grid->columnWidth(2), 137);
+        }
+    }
+
+    // What a clerk was typing into a line when the master moved goes to that
+    // line: it never lands in a line of the customer moved to.
+    void anOpenEditorIsDroppedWhenTheMasterMoves()
+    {
+        DetailGrid d = detailOfCustomers();
+        QVERIFY(QTest::qWaitForWindowExposed(d.grid.get()));
+        m_customers->moveTo(3);
+        d.grid->setFocus();
+        const int kol = d.lines->fieldIndex(QStringLiteral("Kol"));
+        int column = -1;
+        for (int c = 0; c < d.grid->dataModel()->columnCount(); ++c)
+            if (d.grid->dataModel()->fieldOf(c) == kol)
+                column = c;
+        d.grid->setCurrentIndex(d.grid->dataModel()->index(4, column));
+        QTest::keyClick(d.grid.get(), Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        typeText(editor, QStringLiteral("999"));
+        m_customers->moveTo(0);
+        QCoreApplication::processEvents();
+        QVERIFY(!d.grid->findChild<QLineEdit*>() || !d.grid->findChild<QLineEdit*>()->isVisible());
+        QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from orderAll where Kol = 999")).toInt(), 1);
+        QCOMPARE(m_db->scalar(QStringLiteral("select idcust || ' ' || Firm from orderAll where Kol = 999")).toString(), QStringLiteral("4 F4.5"));
+        QCOMPARE(d.lines->state(), Dataset::State::Browse);
+        QCOMPARE(d.shown(), (QStringList{"F1.1", "F1.2", "F1.3"}));
     }
 };
 
