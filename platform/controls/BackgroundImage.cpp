@@ -30,6 +30,6 @@ void BackgroundImage::fillParent()
 void BackgroundImage::paintEvent(QPaintEvent*)
 {
     if (m_scaled.size() != size())
-        m_scaled = QPixmap::fromImage(BackgroundPicture::image().scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        m_scaled = QPixmap::fromImage(BackgroundPicture::image(size()));
     QPainter(this).drawPixmap(0, 0, m_scaled);
 }

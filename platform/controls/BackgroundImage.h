@@ -16,5 +16,5 @@ protected:
 private:
     void fillParent();
 
-    QPixmap m_scaled; // the picture at the current size, scaled once per resize
+    QPixmap m_scaled; // the picture at the current size, drawn once per resize
 };

@@ -21,12 +21,13 @@ QPainterPath wave(double top, double amplitude, double periods, double phase)
     return path;
 }
 
-QImage draw()
+QImage draw(QSize size)
 {
-    QImage img(BackgroundPicture::width, BackgroundPicture::height, QImage::Format_RGB32);
+    QImage img(size, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(double(size.width()) / BackgroundPicture::width, double(size.height()) / BackgroundPicture::height);
     p.setPen(Qt::NoPen);
     // Pale wide wave behind, a deeper one in front: the picture stays light
     // where controls sit and green only towards the bottom.
@@ -47,8 +48,7 @@ QImage draw()
 }
 }
 
-const QImage& BackgroundPicture::image()
+QImage BackgroundPicture::image(QSize size)
 {
-    static const QImage picture = draw();
-    return picture;
+    return size.isEmpty() ? QImage() : draw(size);
 }

@@ -95,7 +95,7 @@ private slots:
 
     void backgroundPictureIsWhiteAboveAGreenWave()
     {
-        const QImage& img = BackgroundPicture::image();
+        const QImage img = BackgroundPicture::image();
         QCOMPARE(img.size(), QSize(1600, 1200));
         QCOMPARE(img.pixel(10, 10), qRgb(255, 255, 255));
         QCOMPARE(img.pixel(800, 400), qRgb(255, 255, 255));
