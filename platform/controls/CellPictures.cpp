@@ -58,8 +58,8 @@ bool drawFittingText(QPainter* p, const QStyleOptionViewItem& option, const QWid
     line.setLineWidth(textRect.width());
     line.setPosition(QPointF(0, 0));
     layout.endLayout();
-    // A text near the width may be elided: the style decides.
-    if (line.naturalTextWidth() >= textRect.width() - 1)
+    // The style elides a line wider than its room, and only such a line.
+    if (line.naturalTextWidth() > textRect.width())
         return false;
     const int height = QFontMetrics(option.font).lineSpacing();
     const QRect layoutRect = QStyle::alignedRect(option.direction, option.displayAlignment, QSize(textRect.width(), height), textRect);

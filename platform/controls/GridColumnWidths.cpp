@@ -17,6 +17,7 @@ constexpr int longestContent = 40;  // characters a column asks for at most
 constexpr int leastStretch = 16;    // characters the long text column keeps when the room is short
 constexpr int cellPadding = 8;      // pixels around a cell's text
 constexpr int maxKnownTexts = 20000; // measured texts kept: a few hundred kilobytes
+constexpr int letterLimit = 0x500;   // Latin and Cyrillic letters, digits and signs
 }
 
 GridColumnWidths::GridColumnWidths(QTableView* view, DataSourceModel* model) : QObject(view), m_view(view), m_model(model)
@@ -49,8 +50,10 @@ bool GridColumnWidths::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_view && event->type() == QEvent::Resize)
         layout();
-    if (watched == m_view && event->type() == QEvent::FontChange)
+    if (watched == m_view && event->type() == QEvent::FontChange) {
         m_textWidths.clear();
+        m_letterWidths.clear();
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -133,9 +136,36 @@ ColumnFit::Column GridColumnWidths::measureTitle(int column) const
 int GridColumnWidths::contentWidth(int column)
 {
     int content = 0;
-    for (int row = 0; row < std::min(m_model->rowCount(), sampleRows); ++row)
-        content = std::max(content, textWidth(m_model->data(m_model->index(row, column), Qt::DisplayRole).toString()) + cellPadding);
+    const int known = m_measured[column].wanted - cellPadding;
+    for (int row = 0; row < std::min(m_model->rowCount(), sampleRows); ++row) {
+        const QString text = m_model->data(m_model->index(row, column), Qt::DisplayRole).toString();
+        // Most texts under a moving master are narrower than the column got:
+        // they need no shaping to tell.
+        if (surelyNarrower(text, known))
+            continue;
+        content = std::max(content, textWidth(text) + cellPadding);
+    }
     return content;
+}
+
+// Whether the text is narrower than `width` by its letters' own widths, with
+// room to spare for what shaping changes; false when a letter is not one of
+// the scripts the shop writes in (the text is then measured).
+bool GridColumnWidths::surelyNarrower(const QString& text, int width)
+{
+    if (m_letterWidths.empty()) {
+        const QFontMetricsF metrics(m_view->font());
+        m_letterWidths.resize(letterLimit);
+        for (int c = 0; c < letterLimit; ++c)
+            m_letterWidths[std::size_t(c)] = metrics.horizontalAdvance(QChar(c));
+    }
+    double sum = 0;
+    for (const QChar c : text) {
+        if (c.unicode() >= letterLimit || c.unicode() < 0x20)
+            return false;
+        sum += m_letterWidths[c.unicode()];
+    }
+    return sum * 1.03 + 2 <= width;
 }
 
 // Measuring a text shapes it; the same firm, part or date comes back under

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 class DataSourceModel;
 class QTableView;
@@ -38,6 +39,7 @@ private:
     ColumnFit::Column measureTitle(int column) const;
     int contentWidth(int column);
     int textWidth(const QString& text);
+    bool surelyNarrower(const QString& text, int width);
     int capOf(int column) const;
     int room() const;
     void remember(int column, int newSize);
@@ -55,6 +57,7 @@ private:
     QList<ColumnFit::Column> m_measured; // what each column asked for so far
     QList<int> m_caps;                   // the most each column asks for
     QHash<QString, int> m_textWidths;    // pixels, by text shown
+    std::vector<double> m_letterWidths;  // pixels, by letter below letterLimit
     QStringList m_measuredFields;
     bool m_applying = false;
 };

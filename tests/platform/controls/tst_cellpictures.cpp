@@ -70,6 +70,15 @@ private slots:
             QTest::addRow("a column just %d pixels wider than its text", room) << Change([room](QTableView* v, QStandardItemModel* m) {
                 v->setColumnWidth(0, v->fontMetrics().horizontalAdvance(m->item(0, 0)->text()) + room);
             });
+        // Texts whose width falls between two pixels, as a moment's and a price's do.
+        for (const QString& text : {QStringLiteral("2024-06-20 06:44:18"), QStringLiteral("2 030")})
+            for (int room = 5; room <= 7; ++room)
+                QTest::addRow("%s in a column %d pixels wider", qPrintable(text), room)
+                    << Change([text, room](QTableView* v, QStandardItemModel* m) {
+                           for (int r = 0; r < m->rowCount(); ++r)
+                               m->item(r, 0)->setText(text);
+                           v->setColumnWidth(0, v->fontMetrics().horizontalAdvance(text) + room);
+                       });
         QTest::newRow("a cell is selected") << Change([](QTableView* v, QStandardItemModel* m) {
             v->selectionModel()->select(m->index(1, 1), QItemSelectionModel::ClearAndSelect);
         });
