@@ -216,6 +216,8 @@ void TForm2::buildArchiveTab()
     DBGrid2 = place<DBGrid>(tab, "DBGrid2", QRect(10, 40, 820, 600));
     DBGrid7 = place<DBGrid>(tab, "DBGrid7", QRect(10, 650, 300, 56));
     DBGrid7->setReadOnly(true);
+    // One total, never more rows than it shows: no bar to keep room for.
+    DBGrid7->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     GroupBox3 = place<QGroupBox>(tab, "GroupBox3", QRect(850, 40, 420, 140),
                                  QStringLiteral("Заказы за заданный промежуток времени"));

@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStandardPaths>
 
 namespace {
@@ -45,7 +46,14 @@ DBGrid::DBGrid(QWidget* parent)
     connect(m_model, &DataSourceModel::indicatorChanged, indicators, &RowIndicatorHeader::repaintRow);
     setHorizontalHeader(new ColumnHeader(this));
     setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
+    // Shown whatever the row count, as a data grid's is: a bar that came and
+    // went with the master's rows laid the grid out anew and repainted it,
+    // and what lies under it, on many a client move.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBar(new SteadyScrollBar(Qt::Horizontal, this));
+    // Each bar fills the strip that holds it: its repaint needs nothing beneath.
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
+        bar->parentWidget()->setAttribute(Qt::WA_OpaquePaintEvent);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -6,7 +6,6 @@
 
 #include <QEvent>
 #include <QHeaderView>
-#include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 
@@ -29,6 +28,7 @@ GridColumnWidths::GridColumnWidths(QTableView* view, DataSourceModel* model) : Q
     connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int newSize) { remember(column, newSize); });
     m_view->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
 }
 
 GridColumnWidths::~GridColumnWidths() = default;
@@ -48,7 +48,8 @@ void GridColumnWidths::forgetDragged()
 
 bool GridColumnWidths::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view && event->type() == QEvent::Resize)
+    // The viewport's size is the room, once the grid has laid out its bars and headers.
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
         layout();
     if (watched == m_view && event->type() == QEvent::FontChange) {
         m_textWidths.clear();
@@ -71,6 +72,13 @@ void GridColumnWidths::layout()
     if (count == 0 || m_measured.size() != count)
         return;
     QList<ColumnFit::Column> columns = m_measured;
+    // The header makes no column narrower than its least section: one asked
+    // narrower would leave the columns wider than the room, and a bar to scroll them.
+    const int leastSection = m_view->horizontalHeader()->minimumSectionSize();
+    for (ColumnFit::Column& c : columns) {
+        c.least = std::max(c.least, leastSection);
+        c.wanted = std::max(c.wanted, leastSection);
+    }
     int stretch = -1;
     const int charWidth = m_view->fontMetrics().horizontalAdvance(QLatin1Char('0'));
     for (int c = 0; c < count; ++c) {
@@ -198,15 +206,11 @@ int GridColumnWidths::capOf(int column) const
     return longestContent * cells.horizontalAdvance(QLatin1Char('0')) + cellPadding;
 }
 
-// The width the columns may take: the vertical scroll bar's room is kept
-// free, so rows added later never push the last column out of sight.
+// The width the columns may take: the viewport, the vertical bar being
+// always shown, so rows added later never push the last column out of sight.
 int GridColumnWidths::room() const
 {
-    const QStyle* style = m_view->style();
-    const int scrollBar = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_view->verticalScrollBar())
-                          + style->pixelMetric(QStyle::PM_ScrollView_ScrollBarSpacing, nullptr, m_view);
-    const int indicator = m_view->verticalHeader()->isHidden() ? 0 : m_view->verticalHeader()->width();
-    return m_view->width() - 2 * m_view->frameWidth() - indicator - scrollBar;
+    return m_view->viewport()->width();
 }
 
 void GridColumnWidths::remember(int column, int newSize)

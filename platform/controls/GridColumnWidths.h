@@ -3,7 +3,7 @@
 // did not choose is sized to its title and the values it has shown (the
 // first rows of every read, capped by the field's size; in a grid that is
 // typed in, room for a price at least); the stretch column takes what the
-// others leave; all of them fit the grid's width (see ColumnFit). A width the clerk drags wins
+// others leave; all of them fit the grid's viewport (see ColumnFit). A width the clerk drags wins
 // over that, survives every re-read and, for a grid whose window and grid
 // both have names, is kept across restarts in ViewState.ini.
 #include "ColumnFit.h"
