@@ -257,6 +257,8 @@ QPoint originOf(xcb_connection_t* c, xcb_window_t window)
 // menu bar and the tabs, the grid at (10, 88) of its tab, past the row
 // indicator and the header.
 const QPoint firstClientCell(46, 165);
+// The middle of the "Полные списки" button, in the main window.
+const QPoint fullListsButton(82, 72);
 // Somewhere on the tab's background, clear of every control.
 const QPoint awayFromControls(700, 850);
 
@@ -286,7 +288,7 @@ double percentile(std::vector<double> v, double p)
 }
 
 MoveFigures MoveRows::clientMoves(const QString& program, const QString& configHome, int moves, int cycle,
-                                  const QString& screenshot)
+                                  const QString& screenshot, Details details)
 {
     RunningProgram running(program, configHome);
     running.waitForSequenceEnd();
@@ -299,6 +301,11 @@ MoveFigures MoveRows::clientMoves(const QString& program, const QString& configH
     const QPoint origin = originOf(c, window);
     input.type(XK_f, XK_Control_L); // the quick find, on the "Главная" tab
     watch.settle(200);
+    if (details == Details::Still) {
+        const QPoint button = origin + fullListsButton;
+        input.click(button.x(), button.y());
+        watch.settle(500);
+    }
     const QPoint cell = origin + firstClientCell;
     input.click(cell.x(), cell.y());
     const QPoint away = origin + awayFromControls;
@@ -333,10 +340,11 @@ MoveFigures MoveRows::clientMoves(const QString& program, const QString& configH
     return f;
 }
 
-int MoveRows::printMoves(const QString& program, const QString& shopFolder, int moves, int cycle, const QString& screenshot)
+int MoveRows::printMoves(const QString& program, const QString& shopFolder, int moves, int cycle, const QString& screenshot,
+                         Details details)
 {
     try {
-        const MoveFigures f = clientMoves(program, QDir(shopFolder).filePath(QStringLiteral("config")), moves, cycle, screenshot);
+        const MoveFigures f = clientMoves(program, QDir(shopFolder).filePath(QStringLiteral("config")), moves, cycle, screenshot, details);
         std::printf("%d client moves: median %.3f ms, 99th percentile %.3f ms, %d repaints in more than one frame, "
                     "%.3f ms of Kolvatur's processor time per move\n",
                     f.moves, f.medianMs, f.highMs, f.splitRepaints, f.cpuMs);

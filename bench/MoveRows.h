@@ -16,6 +16,10 @@ struct MoveFigures {
 };
 
 namespace MoveRows {
+// Whether the grids that follow the client do (as the program starts), or
+// stand still after "Полные списки" showed them whole: what a move costs
+// the program and the display when nothing but the clients' grid changes.
+enum class Details { Follow, Still };
 // Starts `program` on the shop whose configuration is under configHome,
 // opens the "Главная" tab, clicks the first client and presses Down `moves`
 // times; after each `cycle` moves Ctrl+Home goes back to the first client
@@ -24,8 +28,9 @@ namespace MoveRows {
 // last move. Throws std::runtime_error when a move is not repainted within
 // a second.
 MoveFigures clientMoves(const QString& program, const QString& configHome, int moves, int cycle,
-                        const QString& screenshot = {});
+                        const QString& screenshot = {}, Details details = Details::Follow);
 // The same on a shop made by "bench_shop generate FOLDER", printed: for a
 // profiler to watch the program while the keys go, or to compare the screen.
-int printMoves(const QString& program, const QString& shopFolder, int moves, int cycle, const QString& screenshot);
+int printMoves(const QString& program, const QString& shopFolder, int moves, int cycle, const QString& screenshot,
+               Details details = Details::Follow);
 }

@@ -189,6 +189,11 @@ void programMoveRow(const Shop& small, const Shop& big)
     std::fprintf(stderr, "    99th percentile %.3f ms (200 clients %.3f ms); Kolvatur's processor time per move %.3f ms (%.3f ms); "
                  "repaints in more than one frame: %d (%d)\n",
                  b.highMs, s.highMs, b.cpuMs, s.cpuMs, b.splitRepaints, s.splitRepaints);
+    // What any move costs this program on this display when only the clients' grid changes.
+    const MoveFigures still = MoveRows::clientMoves(program, big.configHome, 4500, 4500, {}, MoveRows::Details::Still);
+    std::fprintf(stderr, "    the same moves with no grid following (\"Полные списки\" pressed first): median %.3f ms, "
+                 "99th percentile %.3f ms, processor time per move %.3f ms\n",
+                 still.medianMs, still.highMs, still.cpuMs);
 }
 
 // ---------------------------------------------------------------- the data module
@@ -537,10 +542,12 @@ int main(int argc, char** argv)
         print();
         return 0;
     }
-    // "moves FOLDER [moves [cycle [screenshot.png]]]": client moves in Kolvatur started on a shop made by "generate".
+    // "moves FOLDER [moves [cycle [screenshot.png|- [still]]]]": client moves in Kolvatur started on a shop made
+    // by "generate"; with "still", after "Полные списки" (no grid follows the client).
     if (argc > 2 && QByteArray(argv[1]) == "moves")
         return MoveRows::printMoves(QStringLiteral(KOLVATUR_PROGRAM), QString::fromLocal8Bit(argv[2]), argc > 3 ? atoi(argv[3]) : 4500,
-                                    argc > 4 ? atoi(argv[4]) : 1000000, argc > 5 ? QString::fromLocal8Bit(argv[5]) : QString());
+                                    argc > 4 ? atoi(argv[4]) : 1000000, argc > 5 && QByteArray(argv[5]) != "-" ? QString::fromLocal8Bit(argv[5]) : QString(),
+                                    argc > 6 && QByteArray(argv[6]) == "still" ? MoveRows::Details::Still : MoveRows::Details::Follow);
     // "sort FOLDER": the archive sort rows alone, on a shop made by "generate",
     // with the windows made as the program makes them.
     if (argc > 2 && QByteArray(argv[1]) == "sort") {
