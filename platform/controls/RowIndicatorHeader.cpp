@@ -39,23 +39,6 @@ QSize RowIndicatorHeader::sizeHint() const
     return {width(), defaultSectionSize()};
 }
 
-const QPixmap& RowIndicatorHeader::kept(const QString& look, QSize size, qreal ratio,
-                                        const std::function<void(QPainter*)>& draw) const
-{
-    auto known = m_looks.constFind(look);
-    if (known != m_looks.constEnd())
-        return *known;
-    if (m_looks.size() >= keptLooks)
-        m_looks.clear();
-    QPixmap picture(size * ratio);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
-    draw(&p);
-    p.end();
-    return *m_looks.insert(look, picture);
-}
-
 void RowIndicatorHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
     if (!rect.isValid())
@@ -71,8 +54,19 @@ void RowIndicatorHeader::paintSection(QPainter* painter, const QRect& rect, int 
         return;
     }
     const qreal ratio = painter->device()->devicePixelRatio();
-    painter->drawPixmap(rect.topLeft(), kept(lookOf(option, ratio), rect.size(), ratio, [&](QPainter* p) {
+    const QString look = lookOf(option, ratio);
+    auto kept = m_looks.constFind(look);
+    if (kept == m_looks.constEnd()) {
+        if (m_looks.size() >= keptLooks)
+            m_looks.clear();
+        QPixmap picture(rect.size() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
         option.rect.moveTo(0, 0);
-        style()->drawControl(QStyle::CE_Header, &option, p, this);
-    }));
+        style()->drawControl(QStyle::CE_Header, &option, &p, this);
+        p.end();
+        kept = m_looks.insert(look, picture);
+    }
+    painter->drawPixmap(rect.topLeft(), *kept);
 }

@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QPixmap>
-#include <functional>
 
 class RowIndicatorHeader : public QHeaderView {
     Q_OBJECT
@@ -23,7 +22,5 @@ protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 
 private:
-    const QPixmap& kept(const QString& look, QSize size, qreal ratio, const std::function<void(QPainter*)>& draw) const;
-
     mutable QHash<QString, QPixmap> m_looks; // by what the style draws a section from
 };

@@ -1,8 +1,9 @@
 #include "ColumnStore.h"
 
+#include "CivilDays.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -35,29 +36,6 @@ bool wholeInt32(double d)
 constexpr std::uint32_t MomentLimit = 0xF0000000u;
 constexpr int MomentBytes = 19;
 
-qint64 daysFromCivil(qint64 y, int m, int d)
-{
-    y -= m <= 2;
-    const qint64 era = (y >= 0 ? y : y - 399) / 400;
-    const qint64 yoe = y - era * 400;
-    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void civilFromDays(qint64 z, int* y, int* m, int* d)
-{
-    z += 719468;
-    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
-    const qint64 doe = z - era * 146097;
-    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const qint64 mp = (5 * doy + 2) / 153;
-    *d = int(doy - (153 * mp + 2) / 5 + 1);
-    *m = int(mp < 10 ? mp + 3 : mp - 9);
-    *y = int(yoe + era * 400 + (*m <= 2));
-}
-
 bool digitsAt(const char* t, int at, int count, int* value)
 {
     *value = 0;
@@ -80,10 +58,9 @@ bool parseMoment(const char* t, int bytes, std::uint32_t* code)
         return false;
     if (mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || sec > 59)
         return false;
-    const qint64 days = daysFromCivil(y, mo, d);
-    int cy, cm, cd;
-    civilFromDays(days, &cy, &cm, &cd);
-    if (cy != y || cm != mo || cd != d) // the 31st of a shorter month
+    const qint64 days = CivilDays::fromDate(y, mo, d);
+    const CivilDays::Date back = CivilDays::toDate(days);
+    if (back.year != y || back.month != mo || back.day != d) // the 31st of a shorter month
         return false;
     const qint64 seconds = days * 86400 + h * 3600 + mi * 60 + sec;
     if (seconds < 0 || seconds >= qint64(MomentLimit))
@@ -95,8 +72,8 @@ bool parseMoment(const char* t, int bytes, std::uint32_t* code)
 // Writes the moment's text into `out` (MomentBytes characters).
 void formatMoment(std::uint32_t code, char* out)
 {
-    int y, m, d;
-    civilFromDays(code / 86400, &y, &m, &d);
+    const CivilDays::Date date = CivilDays::toDate(code / 86400);
+    const int y = int(date.year), m = date.month, d = date.day;
     const std::uint32_t s = code % 86400;
     const int parts[] = {y / 1000, y / 100 % 10, y / 10 % 10, y % 10};
     for (int i = 0; i < 4; ++i)
@@ -528,10 +505,12 @@ void ColumnStore::addDayColumn(const ColumnStore& source, int col)
             lastDay = moment / 86400;
             const auto [at, added] = codeOfDay.try_emplace(lastDay, 0);
             if (added) {
-                int y, m, d;
-                civilFromDays(lastDay, &y, &m, &d);
-                char text[11];
-                std::snprintf(text, sizeof text, "%02d.%02d.%04d", d, m, y);
+                // A moment's year has four digits (see MomentLimit).
+                const CivilDays::Date date = CivilDays::toDate(lastDay);
+                const int y = int(date.year);
+                const char text[10] = {char('0' + date.day / 10), char('0' + date.day % 10), '.',
+                                       char('0' + date.month / 10), char('0' + date.month % 10), '.',
+                                       char('0' + y / 1000), char('0' + y / 100 % 10), char('0' + y / 10 % 10), char('0' + y % 10)};
                 at->second = day->addText(text, 10);
             }
             lastCode = at->second;

@@ -29,19 +29,13 @@ Result expect(PGconn* conn, PGresult* raw, ExecStatusType status)
 
 // ---------------------------------------------------------------- rows
 
-// Where a row's fields go: each column of the store takes the row's field `from`.
-struct Target {
-    ColumnStore* store;
-    std::vector<int> from;
-    std::vector<Cell> cells;
-};
-
 // One row of COPY's output at a time, in its text form (fields between tabs,
 // \N for a null) or its binary form (a length before each field, -1 for a null).
+// Field n of a row goes to column n of the store.
 class RowReader {
 public:
-    RowReader(Target target, std::vector<Wire> wires, bool binary)
-        : m_target(std::move(target)), m_wires(std::move(wires)), m_binary(binary) {}
+    RowReader(ColumnStore& store, std::vector<Cell> cells, std::vector<Wire> wires, bool binary)
+        : m_store(store), m_cells(std::move(cells)), m_wires(std::move(wires)), m_binary(binary) {}
 
     bool binary() const { return m_binary; }
 
@@ -103,20 +97,19 @@ private:
 
     void emitRow()
     {
-        const Target& t = m_target;
-        const int row = t.store->appendRow();
-        for (std::size_t col = 0; col < t.from.size(); ++col) {
-            const std::size_t from = std::size_t(t.from[col]);
-            if (from >= m_fields.size() || m_fields[from].null)
+        const int row = m_store.appendRow();
+        for (std::size_t col = 0; col < m_cells.size(); ++col) {
+            if (col >= m_fields.size() || m_fields[col].null)
                 continue;
             if (m_binary)
-                setBinaryCell(*t.store, row, int(col), t.cells[col], m_wires[from], m_fields[from].bytes, m_scratch);
+                setBinaryCell(m_store, row, int(col), m_cells[col], m_wires[col], m_fields[col].bytes, m_scratch);
             else
-                setCell(*t.store, row, int(col), t.cells[col], unescaped(m_fields[from].bytes, m_scratch));
+                setCell(m_store, row, int(col), m_cells[col], unescaped(m_fields[col].bytes, m_scratch));
         }
     }
 
-    Target m_target;
+    ColumnStore& m_store;
+    std::vector<Cell> m_cells;
     std::vector<Wire> m_wires;
     bool m_binary;
     bool m_headerRead = false;
@@ -210,13 +203,10 @@ std::optional<std::vector<SnapshotLoader::Column>> PostgresReader::load(PGconn* 
     const std::optional<Description> leader = describeColumns(conn, sql);
     if (!leader)
         return std::nullopt;
-    Target all{&store, {}, leader->cells};
-    for (int c = 0; c < int(leader->cells.size()); ++c)
-        all.from.push_back(c);
     store.reset(typesOf(*leader));
     // The binary form costs the server less to write; a real's goes as text.
     const bool binary = std::find(leader->wires.begin(), leader->wires.end(), Wire::Float4) == leader->wires.end();
-    RowReader rows(all, leader->wires, binary);
+    RowReader rows(store, leader->cells, leader->wires, binary);
     copyRows(conn, sql, rows);
     store.finishLoading();
     return leader->columns;

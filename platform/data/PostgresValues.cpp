@@ -1,5 +1,7 @@
 #include "PostgresValues.h"
 
+#include "CivilDays.h"
+
 #include <QDateTime>
 #include <charconv>
 #include <cstring>
@@ -156,28 +158,8 @@ namespace {
 
 // ---------------------------------------------------------------- COPY's binary form
 
-
 // The server's own text for its binary values (ISO date style), so that the
 // same text rules convert them as they convert COPY's text form.
-struct Civil {
-    int year;
-    unsigned month, day;
-};
-
-// Days since 1970-01-01 to the proleptic Gregorian calendar (H. Hinnant's civil_from_days).
-Civil civilFromDays(qint64 z)
-{
-    z += 719468;
-    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = unsigned(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-    return {int(yoe + era * 400 + (m <= 2)), m, d};
-}
-
 constexpr qint64 daysFrom1970To2000 = 10957;
 
 // Zero-padded decimal digits, `width` at least: snprintf costs more than
@@ -198,7 +180,7 @@ void appendNumber(std::string& out, qint64 value, int width)
 
 void appendDate(std::string& out, qint64 daysSince2000, bool* bc)
 {
-    const Civil c = civilFromDays(daysSince2000 + daysFrom1970To2000);
+    const CivilDays::Date c = CivilDays::toDate(daysSince2000 + daysFrom1970To2000);
     *bc = c.year <= 0;
     appendNumber(out, *bc ? 1 - c.year : c.year, 4);
     out += '-';

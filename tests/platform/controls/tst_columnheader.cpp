@@ -3,6 +3,7 @@
 // is drawn; a reset with other columns or titles shows them.
 #include "ColumnHeader.h"
 #include "KolvaturTestMain.h"
+#include "PaintWatch.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -39,16 +40,6 @@ public:
     }
     int rows = 4;
     QStringList titles{QStringLiteral("Firm"), QStringLiteral("number"), QStringLiteral("cena")};
-};
-
-struct PaintCounter : QObject {
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-    int paints = 0;
 };
 
 using Change = std::function<void(Rows*, QHeaderView*)>;
@@ -92,7 +83,7 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QCoreApplication::processEvents();
-        PaintCounter counter(view.horizontalHeader()->viewport());
+        PaintWatch counter(view.horizontalHeader()->viewport());
         change(&model, view.horizontalHeader());
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();

@@ -4,29 +4,15 @@
 #include "DBNavigator.h"
 #include "KolvaturTestMain.h"
 #include "ModalAnswerer.h"
+#include "PaintWatch.h"
 #include "ShopDatabase.h"
 #include "TypeText.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QPaintEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
-
-namespace {
-// Collects what a widget paints.
-struct PaintedRegion : QObject {
-    explicit PaintedRegion(QWidget* widget) { widget->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            region += static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-    QRegion region;
-};
-}
 
 class DBGridTest : public QObject {
     Q_OBJECT
@@ -154,7 +140,7 @@ private slots:
     {
         QFETCH(QString, change);
         QFETCH(QList<int>, rows);
-        PaintedRegion painted(m_grid->verticalHeader()->viewport());
+        PaintWatch painted(m_grid->verticalHeader()->viewport());
         QCoreApplication::processEvents();
         painted.region = QRegion();
         if (change == "next")
@@ -486,7 +472,7 @@ private slots:
                                                    {3, {"F4.1", "F4.2", "F4.3", "F4.4", "F4.5"}}};
         for (const auto& [customer, firms] : moves) {
             QCoreApplication::processEvents();
-            PaintedRegion painted(d.grid->viewport());
+            PaintWatch painted(d.grid->viewport());
             m_customers->moveTo(customer);
             QCoreApplication::processEvents();
             QCOMPARE(d.shown(), firms);

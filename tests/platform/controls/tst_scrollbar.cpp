@@ -2,22 +2,10 @@
 // moves on screen, an end is reached or left), not for a change the screen
 // cannot show.
 #include "KolvaturTestMain.h"
+#include "PaintWatch.h"
 #include "SteadyScrollBar.h"
 
 #include <QScrollBar>
-
-
-namespace {
-struct PaintCounter : QObject {
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-    int paints = 0;
-};
-}
 
 class ScrollBarTest : public QObject {
     Q_OBJECT
@@ -62,7 +50,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCoreApplication::processEvents();
-        PaintCounter counter(bar);
+        PaintWatch counter(bar);
         bar->setMaximum(newMaximum);
         bar->setValue(to);
         QCoreApplication::sendPostedEvents();
