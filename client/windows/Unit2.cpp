@@ -66,6 +66,16 @@ QDateTimeEdit* datePicker(QWidget* parent, const char* name, QRect geometry)
     d->setCalendarPopup(true);
     return d;
 }
+
+// A grid showing one total: read-only, and never more rows than it shows,
+// so it keeps no room for a scroll bar.
+DBGrid* totalGrid(QWidget* parent, const char* name, QRect geometry)
+{
+    auto* grid = place<DBGrid>(parent, name, geometry);
+    grid->setReadOnly(true);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    return grid;
+}
 }
 
 TForm2::TForm2(QWidget* parent) : QMainWindow(parent)
@@ -214,10 +224,7 @@ void TForm2::buildArchiveTab()
     DBNavigator2->setVisibleButtons(DBNavigator::First | DBNavigator::Prior | DBNavigator::Next | DBNavigator::Last
                                     | DBNavigator::Edit | DBNavigator::Post);
     DBGrid2 = place<DBGrid>(tab, "DBGrid2", QRect(10, 40, 820, 600));
-    DBGrid7 = place<DBGrid>(tab, "DBGrid7", QRect(10, 650, 300, 56));
-    DBGrid7->setReadOnly(true);
-    // One total, never more rows than it shows: no bar to keep room for.
-    DBGrid7->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    DBGrid7 = totalGrid(tab, "DBGrid7", QRect(10, 650, 300, 56));
 
     GroupBox3 = place<QGroupBox>(tab, "GroupBox3", QRect(850, 40, 420, 140),
                                  QStringLiteral("Заказы за заданный промежуток времени"));
@@ -251,8 +258,7 @@ void TForm2::buildOrderTab()
     DBNavigator3->setVisibleButtons(DBNavigator::First | DBNavigator::Prior | DBNavigator::Next | DBNavigator::Last
                                     | DBNavigator::Insert | DBNavigator::Delete | DBNavigator::Post);
     DBGrid6 = place<DBGrid>(tab, "DBGrid6", QRect(490, 42, 550, 388));
-    DBGrid8 = place<DBGrid>(tab, "DBGrid8", QRect(490, 440, 250, 56));
-    DBGrid8->setReadOnly(true);
+    DBGrid8 = totalGrid(tab, "DBGrid8", QRect(490, 440, 250, 56));
     BitBtn12 = picture(tab, "BitBtn12", QStringLiteral("Сумма заказа"), QRect(750, 448, 180, 39));
     Label14 = label(tab, "Label14", QStringLiteral("Предоплата"), QPoint(490, 512));
     Edit1 = place<QLineEdit>(tab, "Edit1", QRect(490, 532, 180, 24));
